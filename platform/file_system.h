@@ -1,0 +1,57 @@
+// Files and folders by Windows path (backslashes; on Linux each backslash
+// stands for a slash). Folders are made one level at a time, as CreateDirectoryW does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/text.h"
+
+enum : uint32_t {
+  kInvalidAttributes = 0xFFFFFFFF,
+  kAttributeReadOnly = 0x01,
+  kAttributeHidden = 0x02,
+  kAttributeSystem = 0x04,
+  kAttributeDirectory = 0x10,
+  kAttributeNormal = 0x80,
+  kAttributeReparsePoint = 0x400,
+};
+
+struct FolderEntry {
+  Text name;
+  uint32_t attributes;
+};
+
+// A file open for writing; closed when the owner goes.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual bool Write(const void* data, size_t size) = 0;
+};
+
+// A file open for reading at any offset; closed when the owner goes.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  virtual uint64_t Size() = 0;
+  virtual bool ReadAt(uint64_t offset, void* data, size_t size) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // GetFileAttributesW; kInvalidAttributes when nothing is there. A link reports
+  // kAttributeReparsePoint and is never followed.
+  virtual uint32_t Attributes(const Text& path) = 0;
+  virtual bool SetAttributes(const Text& path, uint32_t attributes) = 0;
+  virtual bool MakeFolder(const Text& path) = 0;
+  virtual bool RemoveFolder(const Text& path) = 0;
+  virtual bool RemoveFile(const Text& path) = 0;
+  virtual bool Copy(const Text& from, const Text& to, bool failIfExists) = 0;
+  // The entries of a folder, "." and ".." left out; empty when it cannot be read.
+  virtual std::vector<FolderEntry> List(const Text& folder) = 0;
+  // Creates or replaces a file (CREATE_ALWAYS); null with the system's message on failure.
+  virtual std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) = 0;
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* systemMessage) = 0;
+};

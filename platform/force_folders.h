@@ -1,0 +1,13 @@
+// Makes a folder together with every missing parent, outermost first.
+#pragma once
+
+#include "platform/file_system.h"
+
+// True when the folder exists afterwards. An empty path makes nothing and
+// answers false. A trailing backslash is allowed.
+bool ForceFolders(FileSystem& files, const Text& path);
+
+// True when something exists at the path and it is a folder (a link to one counts as a folder entry).
+bool FolderExists(FileSystem& files, const Text& path);
+// True when something exists at the path and it is not a folder.
+bool FileExists(FileSystem& files, const Text& path);

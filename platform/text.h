@@ -1,0 +1,13 @@
+// Texts are UTF-16 in every build, so that limits such as 260 or 2047
+// characters count the same units on Linux as on Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+// Conversions at the edges (file names on Linux, test output).
+std::string ToUtf8(TextView text);
+Text FromUtf8(std::string_view utf8);

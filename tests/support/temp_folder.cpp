@@ -1,0 +1,49 @@
+#include "tests/support/temp_folder.h"
+
+#include <atomic>
+#include <random>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path Native(const Text& path) {
+#ifdef _WIN32
+  return fs::path(std::wstring(path.begin(), path.end()));
+#else
+  std::string utf8 = ToUtf8(path);
+  for (char& c : utf8) if (c == '\\') c = '/';
+  return fs::path(utf8);
+#endif
+}
+}  // namespace
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  static const unsigned run = std::random_device{}();
+  fs::path base = fs::temp_directory_path();
+  for (;;) {
+    fs::path candidate = base / ("kavro-test-" + std::to_string(run) + "-" + std::to_string(counter++));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+#ifdef _WIN32
+      std::wstring wide = candidate.wstring();
+      path_.assign(wide.begin(), wide.end());
+      path_ += u'\\';
+#else
+      path_ = FromUtf8(candidate.string()) + u"\\";
+#endif
+      return;
+    }
+  }
+}
+
+TempFolder::~TempFolder() {
+  std::error_code error;
+  // Read-only entries would stop the removal on Windows.
+  for (auto it = fs::recursive_directory_iterator(Native(path_), error); !error && it != fs::end(it); it.increment(error)) {
+    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
+  }
+  fs::remove_all(Native(path_), error);
+}
