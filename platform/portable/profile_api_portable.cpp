@@ -56,9 +56,9 @@ uint32_t PortableProfileApi::GetString(const char16_t* section, const char16_t* 
 
 bool PortableProfileApi::WriteString(const char16_t* section, const char16_t* key, const char16_t* value,
                                      const char16_t* file) {
-  // With all three null, Windows flushes its cache of the file; there is none here.
-  if (!section) return !key && !value;
-  if (!file) return false;
+  // Without a section there is nothing to write (with all three null Windows
+  // flushes its cache, and answers zero for that too).
+  if (!section || !file) return false;
   std::string path = NativePath(file);
   std::string content;
   FileState state = ReadAll(path, &content);

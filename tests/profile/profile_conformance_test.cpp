@@ -73,15 +73,18 @@ const std::vector<Case>& Cases() {
       {"duplicate section: the first wins", "[s]\r\nk=1\r\n[S]\r\nk=2\r\nj=3\r\n"s, Op::kRead, u"s", u"j", u"", 100,
        0, u"\0"s},
       {"empty key name", "[s]\r\n=val_no_key\r\n[t]\r\n"s, Op::kRead, u"s", u"", u"", 100, 10, u"val_no_key\0"s},
-      // Windows finds the section "[]"; Wine does not (its own test marks this todo).
+      // Windows finds the section "[]"; Wine reads the line above every section instead (todo in its own test).
       {"empty section name", "\r\nkey=val_no_section\r\n[]\r\nkey=val_e_section\r\n[s]\r\n"s, Op::kRead, u"", u"key",
        u"", 100, 13, u"val_e_section\0"s, {}, Runs::kEngineOnly},
       {"UTF-16 file", Utf16File(u"[已安装]\r\nX8_64=" + kPath + u"\r\n"), Op::kRead, u"已安装", u"X8_64", u"", 100,
        static_cast<uint32_t>(kPath.size()), kPath + u'\0'},
-      {"UTF-16 names ignore case", Utf16File(u"[Раздел]\r\nКлюч=значение\r\n"), Op::kRead, u"РАЗДЕЛ", u"ключ", u"", 100,
-       8, u"значение\0"s},
-      {"ANSI file in code page 1252", "[R\xe9glages]\r\ncl\xe9=caf\xe9\r\n"s, Op::kRead, u"RÉGLAGES", u"CLÉ", u"", 100,
+      {"ANSI file in code page 1252", "[R\xe9glages]\r\ncl\xe9=caf\xe9\r\n"s, Op::kRead, u"Réglages", u"clé", u"", 100,
        4, u"café\0"s},
+      // Windows documents section and key names as case-independent; Wine ignores the case of ASCII letters only.
+      {"names ignore the case of every letter", Utf16File(u"[Раздел]\r\nКлюч=значение\r\n"), Op::kRead, u"РАЗДЕЛ",
+       u"ключ", u"", 100, 8, u"значение\0"s, {}, Runs::kEngineOnly},
+      {"names ignore the case of every letter, ANSI", "[R\xe9glages]\r\ncl\xe9=caf\xe9\r\n"s, Op::kRead, u"RÉGLAGES",
+       u"CLÉ", u"", 100, 4, u"café\0"s, {}, Runs::kEngineOnly},
       {"ANSI file in code page 936", kGbkSupport, Op::kRead, u"支持", u"X4", u"", 100, 1, u"1\0"s, {},
        Runs::kEngineOnly, 936},
       {"code page 936 text read in 1252", kGbkSupport, Op::kRead, u"支持", u"X4", u"", 100, 0, u"\0"s},
@@ -90,9 +93,11 @@ const std::vector<Case>& Cases() {
       {"keys in file order", kWineIni, Op::kRead, u"section1", nullptr, u"default", 100, 18,
        u"name1\0name2\0name4\0\0"s},
       {"keys, CR line ends", kCrOnly, Op::kRead, u"section1", nullptr, u"", 100, 18, u"name1\0name2\0name4\0\0"s},
-      // Windows cuts the last name and ends with two NULs; Wine leaves the cut name out (todo in its own test).
+      // The last name is cut short and followed by two NULs.
       {"key list cut at size - 2", kWineIni, Op::kRead, u"section1", nullptr, u"", 16, 14,
-       u"name1\0name2\0na\0\0"s, {}, Runs::kEngineOnly},
+       u"name1\0name2\0na\0\0"s},
+      {"section list cut at size - 2", kWineIni, Op::kRead, nullptr, nullptr, u"", 16, 14,
+       u"section1\0secti\0\0"s},
       {"section names", kWineIni, Op::kRead, nullptr, u"name1", u"default", 100, 18, u"section1\0section2\0\0"s},
       {"section names lose blanks", kThreeSections, Op::kRead, nullptr, nullptr, u"", 29, 27,
        u"section1\0section2\0section3\0\0"s},
@@ -140,8 +145,8 @@ const std::vector<Case>& Cases() {
        u"C:\\Путь\\café", 0, 1, {}, "[???]\r\nX8_64=C:\\????\\caf\xe9\r\n"s},
       {"a new file in code page 936", std::nullopt, Op::kWrite, u"支持", u"X4", u"1", 0, 1, {}, kGbkSupport,
        Runs::kEngineOnly, 936},
-      // With all three null Windows flushes its cache and answers TRUE; Wine answers FALSE (todo in its own test).
-      {"all null", std::nullopt, Op::kWrite, nullptr, nullptr, nullptr, 0, 1, {}, std::nullopt, Runs::kEngineOnly},
+      // With all three null Windows flushes its cache, and documents the answer as zero.
+      {"all null", std::nullopt, Op::kWrite, nullptr, nullptr, nullptr, 0, 0, {}, std::nullopt},
       // Windows leaves an empty file behind; Wine leaves none (todo in its own test).
       {"deleting from a missing file", std::nullopt, Op::kWrite, u"App", u"key", nullptr, 0, 1, {}, ""s,
        Runs::kEngineOnly},
