@@ -73,8 +73,7 @@ std::string ToUtf16Le(TextView text) {
 
 // A byte the code page does not define reads as U+FFFD; a code page that
 // iconv does not know reads byte for byte.
-Text DecodeAnsi(std::string_view bytes, unsigned codePage) {
-  Converter converter("UTF-16LE", CodePageName(codePage));
+Text DecodeAnsi(std::string_view bytes, Converter& converter) {
   if (!converter.ok()) return Text(bytes.begin(), bytes.end());
   Text text;
   const char* in = bytes.data();
@@ -111,10 +110,6 @@ std::string EncodeAnsi(TextView text, unsigned codePage) {
   return bytes;
 }
 
-Text Decode(const Document& document, std::string_view bytes) {
-  return document.utf16 ? FromUtf16Le(bytes) : DecodeAnsi(bytes, document.codePage);
-}
-
 std::string Encode(const Document& document, TextView text) {
   return document.utf16 ? ToUtf16Le(text) : EncodeAnsi(text, document.codePage);
 }
@@ -128,6 +123,7 @@ Document Parse(std::string_view file, unsigned codePage) {
     unsigned char low = static_cast<unsigned char>(file[at]);
     return width == 1 ? low : static_cast<char16_t>(low | static_cast<unsigned char>(file[at + 1]) << 8);
   };
+  Converter decoder("UTF-16LE", CodePageName(codePage));
   size_t at = document.utf16 ? 2 : 0;
   document.mark = file.substr(0, at);
   while (at < file.size()) {
@@ -138,7 +134,8 @@ Document Parse(std::string_view file, unsigned codePage) {
     if (unit(next) == u'\r') next += width;
     if (unit(next) == u'\n') next += width;
     std::string_view body = file.substr(at, stop - at);
-    document.lines.push_back({Decode(document, body), std::string(body), std::string(file.substr(stop, next - stop))});
+    Text text = document.utf16 ? FromUtf16Le(body) : DecodeAnsi(body, decoder);
+    document.lines.push_back({text, std::string(body), std::string(file.substr(stop, next - stop))});
     at = next;
   }
   return document;
@@ -206,9 +203,9 @@ Classified Classify(const Text& line) {
   return {Kind::kEntry, Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))};
 }
 
-// The header line of the first section so named at or after from; lines.size() when none.
-size_t FindSection(const Document& document, TextView name, size_t from = 0) {
-  for (size_t i = from; i < document.lines.size(); ++i) {
+// The header line of the first section so named; lines.size() when none.
+size_t FindSection(const Document& document, TextView name) {
+  for (size_t i = 0; i < document.lines.size(); ++i) {
     Classified line = Classify(document.lines[i].text);
     if (line.kind == Kind::kSection && SameName(line.name, name)) return i;
   }
@@ -326,10 +323,9 @@ void ProfileWrite(std::string* file, unsigned codePage, const char16_t* section,
   Document document = Parse(*file, codePage);
   TextView name = Trim(section);
   if (!key) {
-    for (size_t header = FindSection(document, name); header < document.lines.size();
-         header = FindSection(document, name, header)) {
-      document.lines.erase(document.lines.begin() + header, document.lines.begin() + SectionEnd(document, header));
-    }
+    size_t header = FindSection(document, name);
+    if (header == document.lines.size()) return;
+    document.lines.erase(document.lines.begin() + header, document.lines.begin() + SectionEnd(document, header));
   } else if (!value) {
     size_t header = FindSection(document, name);
     if (header == document.lines.size()) return;

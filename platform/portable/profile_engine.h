@@ -16,6 +16,7 @@ uint32_t ProfileRead(std::string_view file, unsigned codePage, const char16_t* s
                      const char16_t* key, const char16_t* fallback, char16_t* buffer, uint32_t size);
 
 // WritePrivateProfileStringW with a section named: sets a value, deletes a key
-// (value null) or erases every section of that name (key null) in *file.
+// (value null) or erases the section (key null) in *file. Where a name stands
+// twice, the first section and the first key of that name count.
 void ProfileWrite(std::string* file, unsigned codePage, const char16_t* section, const char16_t* key,
                   const char16_t* value);

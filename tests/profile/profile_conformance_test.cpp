@@ -135,6 +135,8 @@ const std::vector<Case>& Cases() {
       {"no section named", kApps, Op::kWrite, nullptr, u"key", u"string", 0, 0, {}, kApps},
       {"no section named, no file", std::nullopt, Op::kWrite, nullptr, u"key", u"string", 0, 0, {}, std::nullopt},
       {"last line without a line end", "[s]\r\na=1"s, Op::kWrite, u"s", u"b", u"2", 0, 1, {}, "[s]\r\na=1\r\nb=2\r\n"s},
+      {"the first section of the name erased", "[a]\r\nk=1\r\n[b]\r\nx=1\r\n[A]\r\nj=2\r\n"s, Op::kWrite, u"a",
+       nullptr, nullptr, 0, 1, {}, "[b]\r\nx=1\r\n[A]\r\nj=2\r\n"s},
       {"comments stay", "; top\r\n[s]\r\n; c\r\n#note\r\nk=1\r\n"s, Op::kWrite, u"s", u"k", u"2", 0, 1, {},
        "; top\r\n[s]\r\n; c\r\n#note\r\nk=2\r\n"s},
       {"UTF-16 file stays UTF-16", Utf16File(u""), Op::kWrite, u"已安装", u"X8_64", kPath.c_str(), 0, 1, {},
@@ -151,10 +153,12 @@ const std::vector<Case>& Cases() {
       {"deleting from a missing file", std::nullopt, Op::kWrite, u"App", u"key", nullptr, 0, 1, {}, ""s,
        Runs::kEngineOnly},
       // Windows edits the file in place and keeps the other bytes (Wine's own test with NULs before the
-      // first section, todo for Wine); Wine writes every line anew with CR LF.
+      // first section, todo for Wine); Wine writes the file anew, every line with CR LF and no blank lines.
       {"NULs before the first section kept", "Data \0 before \0 first \0 section"s, Op::kWrite, u"section1", u"key1",
        u"string1", 0, 1, {}, "Data \0 before \0 first \0 section\r\n[section1]\r\nkey1=string1\r\n"s,
        Runs::kEngineOnly},
+      {"new key above the blank lines that end its section", "[a]\r\nk=1\r\n\r\n[b]\r\nx=1\r\n"s, Op::kWrite, u"a",
+       u"m", u"2", 0, 1, {}, "[a]\r\nk=1\r\nm=2\r\n\r\n[b]\r\nx=1\r\n"s, Runs::kEngineOnly},
       {"other lines keep their line ends", "[s]\na=1\n[t]\r\nb=2"s, Op::kWrite, u"s", u"a", u"3", 0, 1, {},
        "[s]\na=3\n[t]\r\nb=2"s, Runs::kEngineOnly},
   };
