@@ -159,19 +159,13 @@ TextView Trim(TextView text) {
   return TrimRight(text);
 }
 
-// Letter case as profile names ignore it: Latin, Greek and Cyrillic letters.
+// Letter case as profile names ignore it: ASCII, Latin-1, Greek and Cyrillic letters.
 char16_t Fold(char16_t c) {
   if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB) ||
       (c >= 0x410 && c <= 0x42F)) {
     return c + 0x20;
   }
   if (c >= 0x400 && c <= 0x40F) return c + 0x50;
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-    // Latin Extended-A pairs capital and small letters, even and odd, with a shift at 0x139..0x148 and 0x179..0x17E.
-    bool oddCapital = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (c == 0x178) return 0xFF;
-    return oddCapital ? (c % 2 ? c + 1 : c) : (c % 2 ? c : c + 1);
-  }
   return c;
 }
 
