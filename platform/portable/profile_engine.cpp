@@ -118,6 +118,9 @@ std::string Encode(const Document& document, TextView text) {
 Document Parse(std::string_view file, unsigned codePage) {
   Document document{codePage, file.starts_with("\xFF\xFE"), {}, {}};
   const size_t width = document.utf16 ? 2 : 1;
+  // A stray last byte of a UTF-16 file is half a unit, no text: kept, it would
+  // shift every line written after it by one byte.
+  if (document.utf16 && file.size() % 2 != 0) file.remove_suffix(1);
   auto unit = [&](size_t at) -> char16_t {
     if (at + width > file.size()) return u'\0';
     unsigned char low = static_cast<unsigned char>(file[at]);
