@@ -64,7 +64,7 @@ class ActionsTest : public ::testing::Test {
   Text workDir = root.path() + u"Temp\\cpginstall\\";
   Text packageDir = workDir + u"install\\";
   Text settingsDir = root.path() + u"AppData\\Kavro\\settings\\";
-  ProfileFile record{*machine.profiles, settingsDir + u"Pelmo.ini"};
+  ProfileFile record{*machine.profiles, settingsDir + u"Pelmo.ini", *machine.files};
   InstallPlans plans;
 };
 

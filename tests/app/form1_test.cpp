@@ -1,10 +1,10 @@
 #include "app/form1.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "app/error_box.h"
 #include "platform/error.h"
@@ -12,38 +12,11 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_platform.h"
+#include "tests/support/zip_builder.h"
 
 namespace {
 
 constexpr int kX4 = 0, kX5 = 1, kX8_32 = 6, kX8_64 = 7, k2017_64 = 9;
-
-// A ZIP archive of stored entries, names flagged as UTF-8.
-std::vector<uint8_t> StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<uint8_t> zip, central;
-  auto put = [](std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  for (const auto& [name, data] : entries) {
-    uint32_t offset = static_cast<uint32_t>(zip.size());
-    uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
-    uint32_t size = static_cast<uint32_t>(data.size());
-    put(zip, 0x04034b50, 4), put(zip, 20, 2), put(zip, 0x0800, 2), put(zip, 0, 2), put(zip, 0, 4);
-    put(zip, crc, 4), put(zip, size, 4), put(zip, size, 4), put(zip, static_cast<uint32_t>(name.size()), 2), put(zip, 0, 2);
-    zip.insert(zip.end(), name.begin(), name.end());
-    zip.insert(zip.end(), data.begin(), data.end());
-    put(central, 0x02014b50, 4), put(central, 20, 2), put(central, 20, 2), put(central, 0x0800, 2), put(central, 0, 2);
-    put(central, 0, 4), put(central, crc, 4), put(central, size, 4), put(central, size, 4);
-    put(central, static_cast<uint32_t>(name.size()), 2), put(central, 0, 2), put(central, 0, 2), put(central, 0, 2);
-    put(central, 0, 2), put(central, 0, 4), put(central, offset, 4);
-    central.insert(central.end(), name.begin(), name.end());
-  }
-  uint32_t centralOffset = static_cast<uint32_t>(zip.size());
-  zip.insert(zip.end(), central.begin(), central.end());
-  put(zip, 0x06054b50, 4), put(zip, 0, 2), put(zip, 0, 2), put(zip, static_cast<uint32_t>(entries.size()), 2);
-  put(zip, static_cast<uint32_t>(entries.size()), 2), put(zip, static_cast<uint32_t>(central.size()), 4);
-  put(zip, centralOffset, 4), put(zip, 0, 2);
-  return zip;
-}
 
 // A profile file in UTF-16LE with its byte-order mark, read the same under every ANSI code page.
 std::string Utf16Profile(const Text& text) {
@@ -52,11 +25,15 @@ std::string Utf16Profile(const Text& text) {
   return bytes;
 }
 
-// The shipped configuration: every edition supported, one plug-in entry each.
-Text ShippedConfig(const Text& supportOverride = Text(), const Text& extraEntry = Text()) {
+// The shipped configuration: every edition supported unless support says
+// otherwise (nullopt: no key at all), one plug-in entry each.
+Text ShippedConfig(const std::map<Text, std::optional<Text>>& support = {}, const Text& extraEntry = Text()) {
   Text ini = u"[配置]\r\n标题=Kavro插件安装\r\n[支持]\r\n";
-  for (const Edition& edition : EditionCatalogue) ini += Text(edition.key) + u"=1\r\n";
-  ini += supportOverride;
+  for (const Edition& edition : EditionCatalogue) {
+    auto given = support.find(edition.key);
+    if (given == support.end()) ini += Text(edition.key) + u"=1\r\n";
+    else if (given->second) ini += Text(edition.key) + u"=" + *given->second + u"\r\n";
+  }
   for (const Edition& edition : EditionCatalogue) {
     bool bits64 = edition.win64Only;
     ini += u"[" + Text(edition.key) + u"]\r\n文件1=" + (bits64 ? u"64\\1.cpg;Draw\\Plugins64\\Pelmo.cpg" : u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg") + u"\r\n";
@@ -73,11 +50,15 @@ struct Machine {
     Payload(ShippedConfig());
   }
   void Payload(const Text& config) {
-    machine.resources.rcdata[u"INSTALL"] = StoredZip({{"64/1.cpg", "plug-in 64"},
-                                                      {"install.ini", Utf16Profile(config)},
-                                                      {"readme.txt", "note"},
-                                                      {"CT.exe", "tool"},
-                                                      {"32/1.cpg", "plug-in 32"}});
+    // The shipped package's entries in its central-directory order and methods.
+    machine.resources.rcdata[u"INSTALL"] = ZipBuilder()
+                                               .Add("64/1.cpg", "plug-in 64")
+                                               .Add("install.ini", Utf16Profile(config))
+                                               .Add("readme.txt", "note", 0)
+                                               .Add("CT.exe", "tool")
+                                               .Add("32/1.cpg", "plug-in 32")
+                                               .Build()
+                                               .bytes;
   }
   Text HostRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\Config"; }
   Text InstallRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\"; }
@@ -151,7 +132,7 @@ TEST_F(StartupTest, On32BitWindowsOnlyTheEditionsOfEitherBuildAndThe32BitOnesCan
 }
 
 TEST_F(StartupTest, AnUnsupportedOrHostlessEditionIsUntickedAndDisabled) {
-  Payload(ShippedConfig(u"X8_64=0\r\n2017_64=\r\n"));
+  Payload(ShippedConfig({{u"X8_64", u"0"}, {u"2017_64", std::nullopt}}));
   machine.registry.AddHost(kKeyWow64_64Key, u"18.0", HostRoot(u"X8 64"));
   machine.registry.AddHost(kKeyWow64_64Key, u"19.0", HostRoot(u"2017 64"));
   machine.registry.AddHost(kKeyWow64_32Key, u"15.0", Text());  // no ConfigDir text: no host
@@ -280,7 +261,7 @@ TEST(FailedStartTest, LeavesTheInitialStateAndActionsThatTouchNothing) {
       {"source named twice",
        [](Machine& m) {
          m.machine.registry.AddHost(kKeyWow64_32Key, u"18.0", m.HostRoot(u"X8"));
-         m.Payload(ShippedConfig(Text(), u"文件2=32\\1.cpg;Draw\\Plugins\\Other.cpg\r\n"));
+         m.Payload(ShippedConfig({}, u"文件2=32\\1.cpg;Draw\\Plugins\\Other.cpg\r\n"));
        },
        u"Duplicates not allowed.", true},
   };
@@ -308,7 +289,9 @@ TEST(FailedStartTest, LeavesTheInitialStateAndActionsThatTouchNothing) {
     m.machine.processes.running.clear();
     m.form.btn_UninstallClick();
     EXPECT_EQ(m.view.boxes.size(), 1u);
-    if (!c.recordOpened) EXPECT_FALSE(TestFolderExists(m.root.path() + u"AppData"));
+    if (!c.recordOpened) {
+      EXPECT_FALSE(TestFolderExists(m.root.path() + u"AppData"));
+    }
 
     m.form.FormClose();
     EXPECT_FALSE(TestFolderExists(m.workDir));
