@@ -4,12 +4,18 @@
 
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/profile_api.h"
 #include "platform/text.h"
 
 class ProfileFile {
  public:
   ProfileFile(ProfileApi& api, Text path) : api_(&api), path_(std::move(path)) {}
+  // A profile file that keeps every text it is given: a write to a missing file
+  // first creates it as an empty UTF-16LE file with its byte-order mark (the
+  // profile API would create it in the ANSI code page), and erasing from a
+  // missing file leaves it missing.
+  ProfileFile(ProfileApi& api, Text path, FileSystem& files) : api_(&api), path_(std::move(path)), files_(&files) {}
 
   const Text& FileName() const { return path_; }
 
@@ -29,6 +35,11 @@ class ProfileFile {
   void DeleteKey(const Text& section, const Text& key);
 
  private:
+  // True when a file system was given and finds nothing at the path.
+  bool Missing() const;
+  void CreateAsUtf16IfMissing();
+
   ProfileApi* api_;
   Text path_;
+  FileSystem* files_ = nullptr;
 };
