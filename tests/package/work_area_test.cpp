@@ -156,6 +156,19 @@ TEST_F(WorkArea, LinksOnTheWayToATargetAreRefusedAndNothingIsWrittenThroughThem)
   }
 }
 
+#ifndef _WIN32
+TEST_F(WorkArea, AnArchiveCopyThatIsALinkIsRefused) {
+  TempFolder elsewhere;
+  ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"victim.dll", "keep"));
+  ASSERT_TRUE(files.MakeFolder(workDir));
+  // A link to a file is made the same way as one to a folder natively.
+  ASSERT_TRUE(MakeFolderLink(workDir + u"install.zip", elsewhere.path() + u"victim.dll"));
+  Text message = UnpackError(ZipBuilder().Add("CT.exe", "tool").Build());
+  EXPECT_NE(message.find(u"install.zip\""), Text::npos) << ToUtf8(message);
+  EXPECT_EQ(ReadWhole(files, elsewhere.path() + u"victim.dll"), "keep");
+}
+#endif
+
 TEST_F(WorkArea, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
   Unpack(ZipBuilder().Add("32/1.cpg", "a").Add("deep/er/still/x", "b").Add("empty/", "", 0).Build());
   ASSERT_TRUE(files.SetAttributes(packageDir + u"32\\1.cpg", kAttributeReadOnly));

@@ -19,7 +19,9 @@ void Append32(std::vector<uint8_t>& out, uint32_t value) {
 
 void AppendBytes(std::vector<uint8_t>& out, const std::string& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
-std::string Deflate(const std::string& data) {
+}  // namespace
+
+std::string DeflateRaw(const std::string& data) {
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2");
@@ -35,8 +37,6 @@ std::string Deflate(const std::string& data) {
   if (status != Z_STREAM_END) throw std::runtime_error("deflate");
   return out;
 }
-
-}  // namespace
 
 void ZipImage::Put16(size_t at, uint16_t value) {
   bytes.at(at) = static_cast<uint8_t>(value);
@@ -90,7 +90,7 @@ ZipImage ZipBuilder::Build() const {
   };
   std::vector<Written> written;
   for (const Entry& entry : entries_) {
-    const std::string body = entry.method == 8 && !entry.encoded ? Deflate(entry.data) : entry.data;
+    const std::string body = entry.method == 8 && !entry.encoded ? DeflateRaw(entry.data) : entry.data;
     const uint32_t crc = entry.encoded ? 0 : static_cast<uint32_t>(
         crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.data.data()), entry.data.size()));
     const uint32_t size = entry.encoded ? entry.encodedSize : static_cast<uint32_t>(entry.data.size());

@@ -52,5 +52,8 @@ class ZipBuilder {
   std::string comment_;
 };
 
+// A raw deflate stream (no zlib header or trailer) of the data.
+std::string DeflateRaw(const std::string& data);
+
 // Data that deflate cannot shrink, of the given size (the same for a seed).
 std::string RandomBytes(size_t size, uint32_t seed = 1);
