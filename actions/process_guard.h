@@ -1,0 +1,20 @@
+// Closing a running CorelDRAW, with the user's consent, before files in its
+// folders are changed.
+#pragma once
+
+#include <cstdint>
+
+#include "app/form_view.h"
+#include "platform/processes.h"
+#include "platform/text.h"
+
+// True when a running process's executable is called name (letters a to z
+// folded, nothing else); *id is then the identifier of the last match in list
+// order, and 0 otherwise.
+bool FindProcessByName(Processes& processes, const Text& name, uint32_t* id);
+
+enum class GuardResult { kGoOn, kAbandoned };
+
+// Asks, ends the host and looks again until no host runs (kGoOn) or the user
+// declines (kAbandoned). Raises nothing.
+GuardResult HostProcessGuard(Processes& processes, FormView& owner);

@@ -1,0 +1,40 @@
+#include "app/win32/dll_safety.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// Through the generic function pointer type, the cast from FARPROC is explicit about its intent.
+template <typename Function>
+Function LookUp(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+void PreloadFromSystemFolder(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  std::wstring path(folder, length);
+  path += L'\\';
+  path += name;
+  // Kept loaded for the process's life: the next load by name finds this one.
+  LoadLibraryW(path.c_str());
+}
+
+}  // namespace
+
+void LoadDllsFromSystemFolderOnly() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto setDefault = LookUp<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"),
+                                                       "SetDefaultDllDirectories");
+  // Windows 8 and later, and 7 with KB2533623: the executable's own folder leaves the search.
+  if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    // Older systems: at least the current folder leaves the search.
+    SetDllDirectoryW(L"");
+  }
+  // Not KnownDLLs, and loaded by name when the first themed window is made.
+  PreloadFromSystemFolder(L"uxtheme.dll");
+  PreloadFromSystemFolder(L"dwmapi.dll");
+}

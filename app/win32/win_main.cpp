@@ -1,0 +1,28 @@
+// The program: make the window, run the startup sequence inside its creation,
+// show it and serve it until it closes. No command line is read.
+#include "app/error_box.h"
+#include "app/form1.h"
+#include "app/win32/application.h"
+#include "app/win32/dll_safety.h"
+#include "app/win32/main_window.h"
+#include "platform/platform.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  LoadDllsFromSystemFolderOnly();
+
+  const Text exePath = ExecutablePath();
+  MainWindow window(instance);
+  if (!window.Created()) return 1;
+  TForm1 form(SystemPlatform(), window);
+  // Errors that a handler lets through go to the error box and the window goes on.
+  auto guarded = [&](void (TForm1::*handler)()) {
+    return [&form, &window, &exePath, handler] { RunGuarded(window, exePath, [&] { (form.*handler)(); }); };
+  };
+  window.SetEvents({guarded(&TForm1::btn_InstallClick), [&form] { form.btn_UninstallClick(); },
+                    [&form] { form.FormClose(); }});
+
+  // Startup runs before the window is shown, so a failed start's box comes first.
+  RunGuarded(window, exePath, [&] { form.FormCreate(); });
+  window.Show(showCommand);
+  return RunMessageLoop(window.handle());
+}

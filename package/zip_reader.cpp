@@ -1,0 +1,274 @@
+#include "package/zip_reader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "package/code_page_437.h"
+#include "platform/error.h"
+
+namespace {
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+
+constexpr size_t kEndSize = 22;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kLongestComment = 0xFFFF;
+
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagDataDescriptor = 0x0008;
+constexpr uint16_t kFlagStrongEncryption = 0x0040;
+constexpr uint16_t kFlagUtf8 = 0x0800;
+constexpr uint16_t kFlagMaskedHeader = 0x2000;
+
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+
+constexpr uint32_t kZip64Marker32 = 0xFFFFFFFF;
+constexpr uint16_t kZip64Marker16 = 0xFFFF;
+
+// Large buffers keep the number of reads, inflate calls and writes low.
+constexpr size_t kInputSize = 256 * 1024;
+constexpr size_t kOutputSize = 256 * 1024;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
+
+Text Number(uint64_t value) {
+  std::string digits = std::to_string(value);
+  return Text(digits.begin(), digits.end());
+}
+
+[[noreturn]] void Damaged(TextView what) { Raise(u"The package archive is damaged: " + Text(what) + u"."); }
+
+[[noreturn]] void EntryFails(const Text& name, TextView what) {
+  Raise(u"The package entry \"" + name + u"\" " + Text(what) + u".");
+}
+
+// One central-directory record, its name still in the archive's bytes.
+struct CentralRecord {
+  uint16_t flags;
+  uint16_t method;
+  uint32_t crc32;
+  uint32_t compressedSize;
+  uint32_t size;
+  uint16_t diskStart;
+  uint32_t localHeaderOffset;
+  std::string rawName;
+};
+
+struct Region {
+  uint64_t begin;
+  uint64_t end;
+  size_t entry;
+};
+
+void ReadOrDamaged(ReadableFile& archive, uint64_t offset, void* data, size_t size) {
+  if (!archive.ReadAt(offset, data, size)) Damaged(u"it cannot be read to its end");
+}
+
+}  // namespace
+
+ZipReader::ZipReader(ReadableFile& archive)
+    : archive_(archive), input_(new uint8_t[kInputSize]), output_(new uint8_t[kOutputSize]) {
+  const uint64_t archiveSize = archive.Size();
+  if (archiveSize < kEndSize) Damaged(u"it has no end-of-central-directory record");
+
+  // The end record sits at the very end, after a comment of at most 65535 bytes.
+  const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(archiveSize, kEndSize + kLongestComment));
+  const uint64_t tailOffset = archiveSize - tailSize;
+  std::vector<uint8_t> tail(tailSize);
+  ReadOrDamaged(archive, tailOffset, tail.data(), tailSize);
+  size_t end = tailSize - kEndSize + 1;
+  bool found = false;
+  while (end-- > 0) {
+    const uint8_t* p = tail.data() + end;
+    if (Get32(p) == kEndSignature && end + kEndSize + Get16(p + 20) == tailSize) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) Damaged(u"it has no end-of-central-directory record");
+  const uint8_t* record = tail.data() + end;
+  const uint64_t endOffset = tailOffset + end;
+
+  if (endOffset >= kZip64LocatorSize) {
+    uint8_t locator[4];
+    ReadOrDamaged(archive, endOffset - kZip64LocatorSize, locator, sizeof locator);
+    if (Get32(locator) == kZip64LocatorSignature) Raise(u"The package archive is a ZIP64 archive, which is not supported.");
+  }
+  const uint16_t disk = Get16(record + 4);
+  const uint16_t centralDisk = Get16(record + 6);
+  const uint16_t entriesOnDisk = Get16(record + 8);
+  const uint16_t entryCount = Get16(record + 10);
+  const uint32_t centralSize = Get32(record + 12);
+  const uint32_t centralOffset = Get32(record + 16);
+  if (entriesOnDisk == kZip64Marker16 || entryCount == kZip64Marker16 || centralSize == kZip64Marker32 ||
+      centralOffset == kZip64Marker32) {
+    Raise(u"The package archive is a ZIP64 archive, which is not supported.");
+  }
+  if (disk != 0 || centralDisk != 0 || entriesOnDisk != entryCount) {
+    Raise(u"The package archive spans several disks, which is not supported.");
+  }
+  if (uint64_t{centralOffset} + centralSize > endOffset) Damaged(u"its central directory lies outside the archive");
+
+  // The central directory is at most the archive's size and holds names only.
+  std::vector<uint8_t> central(centralSize);
+  ReadOrDamaged(archive, centralOffset, central.data(), centralSize);
+  std::vector<CentralRecord> records;
+  records.reserve(entryCount);
+  size_t at = 0;
+  bool allUtf8 = true;
+  for (uint16_t i = 0; i < entryCount; ++i) {
+    if (centralSize - at < kCentralHeaderSize) Damaged(u"its central directory ends before its last entry");
+    const uint8_t* p = central.data() + at;
+    if (Get32(p) != kCentralHeaderSignature) Damaged(u"a central directory entry has a bad signature");
+    const size_t nameLength = Get16(p + 28);
+    const size_t variable = nameLength + Get16(p + 30) + Get16(p + 32);
+    if (centralSize - at - kCentralHeaderSize < variable) Damaged(u"its central directory ends before its last entry");
+    CentralRecord entry{Get16(p + 8), Get16(p + 10), Get32(p + 16), Get32(p + 20), Get32(p + 24), Get16(p + 34),
+                        Get32(p + 42),
+                        std::string(reinterpret_cast<const char*>(p + kCentralHeaderSize), nameLength)};
+    allUtf8 = allUtf8 && (entry.flags & kFlagUtf8);
+    records.push_back(std::move(entry));
+    at += kCentralHeaderSize + variable;
+  }
+  if (at != centralSize) Damaged(u"its central directory is larger than its entries");
+
+  // Each entry's local header, data and the central directory must each own
+  // their bytes: entries that share data are how archives smuggle content.
+  std::vector<Region> regions;
+  regions.reserve(records.size());
+  entries_.reserve(records.size());
+  for (const CentralRecord& entry : records) {
+    Text name = allUtf8 ? FromUtf8(entry.rawName) : FromCodePage437(entry.rawName);
+    if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption | kFlagMaskedHeader)) {
+      EntryFails(name, u"is encrypted, which is not supported");
+    }
+    if (entry.compressedSize == kZip64Marker32 || entry.size == kZip64Marker32 ||
+        entry.localHeaderOffset == kZip64Marker32 || entry.diskStart == kZip64Marker16) {
+      EntryFails(name, u"uses ZIP64 sizes, which are not supported");
+    }
+    if (entry.method != kStored && entry.method != kDeflated) {
+      EntryFails(name, u"uses compression method " + Number(entry.method) + u", which is not supported");
+    }
+    if (entry.method == kStored && entry.compressedSize != entry.size) {
+      EntryFails(name, u"is stored with two different sizes");
+    }
+    if (uint64_t{entry.localHeaderOffset} + kLocalHeaderSize + entry.rawName.size() > centralOffset) {
+      EntryFails(name, u"has a local header outside the archive's data");
+    }
+    uint8_t local[kLocalHeaderSize];
+    ReadOrDamaged(archive, entry.localHeaderOffset, local, kLocalHeaderSize);
+    if (Get32(local) != kLocalHeaderSignature) EntryFails(name, u"has a local header with a bad signature");
+    const uint16_t localFlags = Get16(local + 6);
+    const size_t localNameLength = Get16(local + 26);
+    const size_t localExtraLength = Get16(local + 28);
+    if (localFlags & (kFlagEncrypted | kFlagStrongEncryption | kFlagMaskedHeader)) {
+      EntryFails(name, u"is encrypted, which is not supported");
+    }
+    if (Get16(local + 8) != entry.method) EntryFails(name, u"has a local header that disagrees on its method");
+    if (!(localFlags & kFlagDataDescriptor)) {
+      if (Get32(local + 18) == kZip64Marker32 || Get32(local + 22) == kZip64Marker32) {
+        EntryFails(name, u"uses ZIP64 sizes, which are not supported");
+      }
+      if (Get32(local + 14) != entry.crc32 || Get32(local + 18) != entry.compressedSize ||
+          Get32(local + 22) != entry.size) {
+        EntryFails(name, u"has a local header that disagrees on its sizes or checksum");
+      }
+    }
+    std::string localName(localNameLength, '\0');
+    if (localNameLength != entry.rawName.size()) EntryFails(name, u"has a local header with another name");
+    ReadOrDamaged(archive, entry.localHeaderOffset + kLocalHeaderSize, localName.data(), localNameLength);
+    if (localName != entry.rawName) EntryFails(name, u"has a local header with another name");
+    const uint64_t dataOffset = uint64_t{entry.localHeaderOffset} + kLocalHeaderSize + localNameLength + localExtraLength;
+    if (dataOffset + entry.compressedSize > centralOffset) EntryFails(name, u"has data past the end of the archive's data");
+    regions.push_back({entry.localHeaderOffset, dataOffset + entry.compressedSize, entries_.size()});
+    entries_.push_back({std::move(name), entry.method, entry.crc32, entry.compressedSize, entry.size, dataOffset});
+  }
+  std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.begin < b.begin; });
+  for (size_t i = 1; i < regions.size(); ++i) {
+    if (regions[i].begin < regions[i - 1].end) {
+      EntryFails(entries_[regions[i].entry].name,
+                 u"overlaps the entry \"" + entries_[regions[i - 1].entry].name + u"\" in the archive");
+    }
+  }
+}
+
+ZipReader::~ZipReader() = default;
+
+namespace {
+
+class Inflater {
+ public:
+  Inflater() : stream_{} {}
+  ~Inflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  bool Start() { return ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_;
+  bool ready_ = false;
+};
+
+}  // namespace
+
+void ZipReader::Extract(const ZipEntry& entry, EntrySink& sink) {
+  uint64_t offset = entry.dataOffset;
+  uint64_t inputLeft = entry.compressedSize;
+  uint64_t written = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  auto deliver = [&](const uint8_t* data, size_t size) {
+    if (size > entry.size - written) EntryFails(entry.name, u"holds more data than its declared size");
+    crc = crc32_z(crc, data, size);
+    if (!sink.Write(data, size)) EntryFails(entry.name, u"cannot be written");
+    written += size;
+  };
+  auto readInput = [&]() {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(inputLeft, kInputSize));
+    if (!archive_.ReadAt(offset, input_.get(), piece)) EntryFails(entry.name, u"cannot be read from the archive");
+    offset += piece;
+    inputLeft -= piece;
+    return piece;
+  };
+
+  if (entry.method == kStored) {
+    while (inputLeft > 0) {
+      const size_t piece = readInput();
+      deliver(input_.get(), piece);
+    }
+  } else {
+    Inflater inflater;
+    if (!inflater.Start()) Raise(u"The deflate decoder cannot start: out of memory.");
+    z_stream& stream = inflater.stream();
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+      if (stream.avail_in == 0) {
+        if (inputLeft == 0) EntryFails(entry.name, u"ends before its deflate stream does");
+        stream.avail_in = static_cast<uInt>(readInput());
+        stream.next_in = input_.get();
+      }
+      stream.next_out = output_.get();
+      stream.avail_out = kOutputSize;
+      status = inflate(&stream, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END) {
+        EntryFails(entry.name, u"does not inflate: " + FromUtf8(stream.msg ? stream.msg : "damaged deflate data"));
+      }
+      deliver(output_.get(), kOutputSize - stream.avail_out);
+    }
+    if (stream.avail_in != 0 || inputLeft != 0) EntryFails(entry.name, u"holds data past the end of its deflate stream");
+  }
+  if (written != entry.size) EntryFails(entry.name, u"holds less data than its declared size");
+  if (crc != entry.crc32) EntryFails(entry.name, u"fails its CRC-32 check");
+}

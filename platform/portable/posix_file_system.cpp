@@ -1,0 +1,212 @@
+#include "platform/portable/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string NativePath(const Text& path) {
+  std::string native = ToUtf8(path);
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
+}
+
+Text SystemMessage(int error) { return FromUtf8(std::strerror(error)); }
+
+// The Windows attributes that a file's status stands for. A link is reported
+// as a reparse point, a link to a folder as a folder too, like a junction.
+uint32_t AttributesOf(const struct stat& status, bool linkToFolder) {
+  if (S_ISLNK(status.st_mode)) {
+    return kAttributeReparsePoint | (linkToFolder ? uint32_t{kAttributeDirectory} : uint32_t{0});
+  }
+  uint32_t attributes = 0;
+  if (S_ISDIR(status.st_mode)) attributes |= kAttributeDirectory;
+  if (!(status.st_mode & S_IWUSR)) attributes |= kAttributeReadOnly;
+  return attributes ? attributes : kAttributeNormal;
+}
+
+bool PointsAtFolder(const std::string& native) {
+  struct stat target;
+  return stat(native.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+// Windows refuses to replace a read-only file; root on Linux would not.
+bool IsReadOnlyFile(const std::string& native) {
+  struct stat status;
+  return stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !(status.st_mode & S_IWUSR);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+class PosixWritableFile : public WritableFile {
+ public:
+  explicit PosixWritableFile(int fd) : fd_(fd) {}
+  bool Write(const void* data, size_t size) override { return WriteAll(fd_.get(), data, size); }
+
+ private:
+  FileDescriptor fd_;
+};
+
+class PosixReadableFile : public ReadableFile {
+ public:
+  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  uint64_t Size() override {
+    struct stat status;
+    return fstat(fd_.get(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+  }
+  bool ReadAt(uint64_t offset, void* data, size_t size) override {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+      ssize_t got = pread(fd_.get(), bytes, size, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      bytes += got;
+      size -= static_cast<size_t>(got);
+      offset += static_cast<uint64_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  FileDescriptor fd_;
+};
+
+}  // namespace
+
+uint32_t PosixFileSystem::Attributes(const Text& path) {
+  std::string native = NativePath(path);
+  struct stat status;
+  if (lstat(native.c_str(), &status) != 0) return kInvalidAttributes;
+  return AttributesOf(status, S_ISLNK(status.st_mode) && PointsAtFolder(native));
+}
+
+bool PosixFileSystem::SetAttributes(const Text& path, uint32_t attributes) {
+  std::string native = NativePath(path);
+  struct stat status;
+  if (lstat(native.c_str(), &status) != 0) return false;
+  // A link has no permissions of its own, and chmod would change its target.
+  if (S_ISLNK(status.st_mode)) return true;
+  mode_t mode = status.st_mode & 07777;
+  mode = (attributes & kAttributeReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+  return chmod(native.c_str(), mode) == 0;
+}
+
+bool PosixFileSystem::MakeFolder(const Text& path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+bool PosixFileSystem::RemoveFolder(const Text& path) {
+  std::string native = NativePath(path);
+  struct stat status;
+  if (lstat(native.c_str(), &status) != 0) return false;
+  // A link to a folder goes as a junction goes on Windows: the link itself.
+  if (S_ISLNK(status.st_mode)) return PointsAtFolder(native) && unlink(native.c_str()) == 0;
+  return rmdir(native.c_str()) == 0;
+}
+
+bool PosixFileSystem::RemoveFile(const Text& path) {
+  std::string native = NativePath(path);
+  struct stat status;
+  if (lstat(native.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  if (S_ISLNK(status.st_mode) && PointsAtFolder(native)) return false;
+  return unlink(native.c_str()) == 0;
+}
+
+bool PosixFileSystem::Copy(const Text& from, const Text& to, bool failIfExists) {
+  std::string target = NativePath(to);
+  if (IsReadOnlyFile(target)) return false;
+  FileDescriptor source(open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status;
+  if (source.get() < 0 || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+  FileDescriptor destination(open(target.c_str(), flags, status.st_mode & 0777));
+  if (destination.get() < 0) return false;
+  static constexpr size_t kChunk = 1 << 16;
+  std::string buffer(kChunk, '\0');
+  for (;;) {
+    ssize_t got = read(source.get(), buffer.data(), kChunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (!WriteAll(destination.get(), buffer.data(), static_cast<size_t>(got))) return false;
+  }
+}
+
+std::vector<FolderEntry> PosixFileSystem::List(const Text& folder) {
+  std::vector<FolderEntry> entries;
+  DIR* dir = opendir(NativePath(folder).c_str());
+  if (!dir) return entries;
+  while (dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat status;
+    if (fstatat(dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    bool linkToFolder = false;
+    if (S_ISLNK(status.st_mode)) {
+      struct stat target;
+      linkToFolder = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    }
+    entries.push_back({FromUtf8(entry->d_name), AttributesOf(status, linkToFolder)});
+  }
+  closedir(dir);
+  return entries;
+}
+
+std::unique_ptr<WritableFile> PosixFileSystem::Create(const Text& path, Text* systemMessage) {
+  std::string native = NativePath(path);
+  if (IsReadOnlyFile(native)) {
+    *systemMessage = SystemMessage(EACCES);
+    return nullptr;
+  }
+  int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *systemMessage = SystemMessage(errno);
+    return nullptr;
+  }
+  return std::make_unique<PosixWritableFile>(fd);
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(const Text& path, Text* systemMessage) {
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *systemMessage = SystemMessage(errno);
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixReadableFile>(fd);
+  // Windows opens no folder as a file.
+  struct stat status;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    *systemMessage = SystemMessage(EISDIR);
+    return nullptr;
+  }
+  return file;
+}

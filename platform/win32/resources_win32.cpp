@@ -1,0 +1,16 @@
+#include "platform/win32/resources_win32.h"
+
+#include <windows.h>
+
+// Resources stay mapped with the image for the life of the process: nothing to free.
+bool Win32Resources::Rcdata(const Text& name, std::span<const uint8_t>* data) {
+  HRSRC found = FindResourceW(nullptr, reinterpret_cast<const wchar_t*>(name.c_str()), RT_RCDATA);
+  if (!found) return false;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  if (!loaded) return false;
+  DWORD size = SizeofResource(nullptr, found);
+  const void* bytes = LockResource(loaded);
+  if (!bytes) return false;
+  *data = std::span<const uint8_t>(static_cast<const uint8_t*>(bytes), size);
+  return true;
+}

@@ -1,0 +1,338 @@
+#include "actions/install_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "tests/support/fake_form_view.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_platform.h"
+
+namespace {
+
+constexpr int kX4 = 0, kX5 = 1, kX6_32 = 2, kX8_32 = 6, kX8_64 = 7, k2017_32 = 8, k2017_64 = 9;
+const Text kInstalled = u"已安装";
+
+// A file system that refuses to delete one file, as Windows does for a file in use.
+class FileInUse : public FileSystem {
+ public:
+  FileInUse(FileSystem& inner, Text path) : inner_(inner), path_(std::move(path)) {}
+  uint32_t Attributes(const Text& path) override { return inner_.Attributes(path); }
+  bool SetAttributes(const Text& path, uint32_t attributes) override { return inner_.SetAttributes(path, attributes); }
+  bool MakeFolder(const Text& path) override { return inner_.MakeFolder(path); }
+  bool RemoveFolder(const Text& path) override { return inner_.RemoveFolder(path); }
+  bool RemoveFile(const Text& path) override { return path != path_ && inner_.RemoveFile(path); }
+  bool Copy(const Text& from, const Text& to, bool failIfExists) override { return inner_.Copy(from, to, failIfExists); }
+  std::vector<FolderEntry> List(const Text& folder) override { return inner_.List(folder); }
+  std::unique_ptr<WritableFile> Create(const Text& path, Text* message) override { return inner_.Create(path, message); }
+  std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* message) override {
+    return inner_.OpenForReading(path, message);
+  }
+
+ private:
+  FileSystem& inner_;
+  Text path_;
+};
+
+// An unpacked package, a settings folder and hosts under one temporary folder,
+// with the state the window would hold after a successful start.
+class ActionsTest : public ::testing::Test {
+ protected:
+  ActionsTest() {
+    WriteTestFile(packageDir + u"32\\1.cpg", "plug-in 32");
+    WriteTestFile(packageDir + u"64\\1.cpg", "plug-in 64");
+    WriteTestFile(packageDir + u"CT.exe", "tool");
+    MakeTestFolder(settingsDir);
+  }
+
+  ActionContext Context(bool started = true) {
+    return ActionContext{machine.platform, view, workDir, settingsDir, &record, plans, started};
+  }
+  Text Host(int edition) { return root.path() + u"Host" + EditionCatalogue[edition].key + u"\\"; }
+  // The shipped entry of a 32-bit or 64-bit edition, to be ticked.
+  void Offer(int edition, bool bits64 = false) {
+    plans[edition] = InstallPlan{{packageDir + (bits64 ? u"64\\1.cpg" : u"32\\1.cpg"),
+                                  Host(edition) + (bits64 ? u"Draw\\Plugins64\\Pelmo.cpg" : u"Draw\\Plugins\\Pelmo.cpg")}};
+    view.Tick(edition);
+  }
+  Text Recorded(int edition) { return record.ReadString(kInstalled, EditionCatalogue[edition].key, Text()); }
+  Text Release() { return record.ReadString(u"版本号", u"ID", Text()); }
+
+  TempFolder root;
+  TestPlatform machine{root.path()};
+  FakeFormView view;
+  Text workDir = root.path() + u"Temp\\cpginstall\\";
+  Text packageDir = workDir + u"install\\";
+  Text settingsDir = root.path() + u"AppData\\Kavro\\settings\\";
+  ProfileFile record{*machine.profiles, settingsDir + u"Pelmo.ini", *machine.files};
+  InstallPlans plans;
+};
+
+TEST_F(ActionsTest, InstallWithNothingTickedPlacesTheToolAndNotesTheRelease) {
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_TRUE(view.uninstallEnabled);
+  EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "tool");
+  EXPECT_EQ(Release(), u"Kavro插件V1.20");
+  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
+}
+
+TEST_F(ActionsTest, InstallCopiesEachTickedEditionAndRecordsItsDestination) {
+  Offer(kX4);
+  Offer(kX8_64, true);
+  plans[kX5] = InstallPlan{{packageDir + u"32\\1.cpg", Host(kX5) + u"Draw\\Plugins\\Pelmo.cpg"}};  // offered, not ticked
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
+  EXPECT_EQ(ReadTestFile(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"), "plug-in 64");
+  EXPECT_FALSE(TestFolderExists(Host(kX5)));
+  EXPECT_EQ(record.ReadSection(kInstalled), (std::vector<Text>{u"X4", u"X8_64"}));
+  EXPECT_EQ(Recorded(kX8_64), Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg");
+}
+
+TEST_F(ActionsTest, AMissingPackageFileIsSkippedWithoutAWord) {
+  plans[kX4] = InstallPlan{{packageDir + u"32\\missing.cpg", Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"},
+                           {packageDir + u"32", Host(kX4) + u"Draw\\Plugins\\Folder.cpg"}};
+  view.Tick(kX4);
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
+}
+
+TEST_F(ActionsTest, AnExistingDestinationIsOverwrittenAndRecorded) {
+  WriteTestFile(Host(kX6_32) + u"Draw\\Plugins\\Pelmo.cpg", "older release");
+  Offer(kX6_32);
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_EQ(ReadTestFile(Host(kX6_32) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
+  EXPECT_EQ(Recorded(kX6_32), Host(kX6_32) + u"Draw\\Plugins\\Pelmo.cpg");
+}
+
+TEST_F(ActionsTest, ACompanionToolAlreadyThereIsKept) {
+  WriteTestFile(settingsDir + u"CT.exe", "the user's tool");
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "the user's tool");
+}
+
+TEST_F(ActionsTest, AFolderEntryMakesTheFolderWithItsParentsAndRecordsNothing) {
+  WriteTestFile(Host(kX5) + u"Keep\\old.txt", "old");
+  plans[kX4] = InstallPlan{{packageDir, Host(kX4) + u"Draw\\Plugins\\Kavro\\Data\\"}};
+  plans[kX5] = InstallPlan{{packageDir, Host(kX5) + u"Keep\\"}};
+  view.Tick(kX4);
+  view.Tick(kX5);
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_TRUE(TestFolderExists(Host(kX4) + u"Draw\\Plugins\\Kavro\\Data"));
+  EXPECT_EQ(ReadTestFile(Host(kX5) + u"Keep\\old.txt"), "old");
+  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+}
+
+TEST_F(ActionsTest, EditionsAreInstalledInCatalogueOrder) {
+  // Both editions of a pair write one file: what stays is the later edition's.
+  for (auto [first, second] : {std::pair{kX8_32, kX8_64}, std::pair{k2017_32, k2017_64}}) {
+    Text shared = root.path() + u"Shared\\Pelmo.cpg";
+    plans[second] = InstallPlan{{packageDir + u"64\\1.cpg", shared}};
+    plans[first] = InstallPlan{{packageDir + u"32\\1.cpg", shared}};
+    view.Tick(second);
+    view.Tick(first);
+    view.Answer({kIdOk});
+    RunInstall(Context());
+    EXPECT_EQ(ReadTestFile(shared), "plug-in 64") << ToUtf8(EditionCatalogue[first].key);
+    view.Tick(first, false);
+    view.Tick(second, false);
+  }
+}
+
+TEST_F(ActionsTest, ATooLongDestinationStopsTheInstallAfterTheEditionsBeforeIt) {
+  Offer(kX4);
+  Text deep = Host(kX5);
+  while (deep.size() < 250) deep += u"abcdefghi\\";
+  plans[kX5] = InstallPlan{{packageDir + u"32\\1.cpg", deep + Text(260 - deep.size(), u'p')}};
+  view.Tick(kX5);
+  Offer(kX6_32);
+  try {
+    RunInstall(Context());
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message, u"The specified path is too long");
+  }
+  EXPECT_TRUE(view.uninstallEnabled);
+  EXPECT_EQ(Recorded(kX4), Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg");
+  EXPECT_FALSE(TestFolderExists(Host(kX5)));
+  EXPECT_FALSE(TestFolderExists(Host(kX6_32)));
+  EXPECT_EQ(Release(), u"");
+  EXPECT_TRUE(view.boxes.empty());
+}
+
+TEST_F(ActionsTest, CopyPackageFileRefusesDestinationsThatCannotBePaths) {
+  Text source = packageDir + u"32\\1.cpg";
+  Text folder = root.path() + u"Dest\\";
+  Text long259 = folder + Text(259 - folder.size(), u'a');
+  const struct {
+    Text destination;
+    const char16_t* error;  // null: copied
+  } cases[] = {
+      {long259, nullptr},
+      {long259 + u"b", u"The specified path is too long"},
+      {folder + u"a|b.cpg", u"Invalid characters in file name"},
+      {folder + u"a<b.cpg", u"Invalid characters in file name"},
+      {folder + u"a>b.cpg", u"Invalid characters in file name"},
+      {folder + u"a\"b.cpg", u"Invalid characters in file name"},
+      {folder + u"a\tb.cpg", u"Invalid characters in file name"},
+      {u"   ", u"Invalid characters in file name"},
+      {u"", u"Invalid characters in file name"},
+      {u"Pelmo.cpg", u"Unable to create directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.destination));
+    if (c.error == nullptr) {
+      EXPECT_TRUE(CopyPackageFile(*machine.files, source, c.destination));
+      EXPECT_EQ(ReadTestFile(c.destination), "plug-in 32");
+      continue;
+    }
+    try {
+      CopyPackageFile(*machine.files, source, c.destination);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.message, c.error);
+    }
+    // Without a source nothing is examined.
+    EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"none.cpg", c.destination));
+  }
+}
+
+TEST_F(ActionsTest, InstallRefusedAtTheGuardChangesNothing) {
+  machine.processes.running = {{42, u"CorelDRW.exe"}};
+  Offer(kX4);
+  view.Answer({kIdCancel});
+  RunInstall(Context());
+  EXPECT_FALSE(view.uninstallEnabled);
+  EXPECT_FALSE(TestFileExists(settingsDir + u"CT.exe"));
+  EXPECT_FALSE(TestFileExists(settingsDir + u"Pelmo.ini"));
+  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{HostQuestionBox()});
+}
+
+TEST_F(ActionsTest, InstallAfterAFailedStartRefusesBeforeTheGuard) {
+  machine.processes.running = {{42, u"CorelDRW.exe"}};
+  Offer(kX4);
+  view.Answer({kIdOk});
+  RunInstall(Context(false));
+  EXPECT_EQ(view.boxes, (std::vector<ShownBox>{{u"安装程序启动失败，未安装任何文件", u"提示", kMbIconInformation}}));
+  EXPECT_TRUE(machine.processes.terminated.empty());
+  EXPECT_FALSE(view.uninstallEnabled);
+  EXPECT_FALSE(TestFileExists(settingsDir + u"CT.exe"));
+  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+}
+
+TEST_F(ActionsTest, ARecordThatCannotBeWrittenStopsTheInstall) {
+  MakeTestFolder(settingsDir + u"Pelmo.ini");  // a folder where the file should be
+  Offer(kX4);
+  try {
+    RunInstall(Context());
+    FAIL() << "no error";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.message, u"Unable to write to " + settingsDir + u"Pelmo.ini");
+  }
+  EXPECT_TRUE(TestFileExists(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"));
+  EXPECT_TRUE(view.boxes.empty());
+}
+
+TEST_F(ActionsTest, UninstallDeletesEveryListedFileAndKeepsTheRest) {
+  Offer(kX4);
+  Offer(kX8_64, true);
+  plans[kX5] = InstallPlan{{packageDir, Host(kX5) + u"Made\\"}};
+  view.Tick(kX5);
+  view.Answer({kIdOk, kIdOk});
+  RunInstall(Context());
+  RunUninstall(Context());
+  EXPECT_FALSE(TestFileExists(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"));
+  EXPECT_FALSE(TestFileExists(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"));
+  EXPECT_TRUE(TestFolderExists(Host(kX4) + u"Draw\\Plugins"));
+  EXPECT_TRUE(TestFolderExists(Host(kX5) + u"Made"));
+  EXPECT_TRUE(TestFileExists(settingsDir + u"CT.exe"));
+  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+  EXPECT_EQ(Release(), u"Kavro插件V1.20");
+  EXPECT_FALSE(view.uninstallEnabled);
+  EXPECT_EQ(view.boxes, (std::vector<ShownBox>{InstalledBox(), UninstalledBox()}));
+
+  // A new install works as on a first run.
+  view.boxes.clear();
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
+  EXPECT_EQ(record.ReadSection(kInstalled), (std::vector<Text>{u"X4", u"X8_64"}));
+  EXPECT_TRUE(view.uninstallEnabled);
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
+}
+
+TEST_F(ActionsTest, UninstallWithNothingListedTouchesNothingAndSaysNothing) {
+  record.WriteString(u"版本号", u"ID", u"Kavro插件V1.20");
+  WriteTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg", "not ours to delete");
+  view.uninstallEnabled = true;
+  RunUninstall(Context());
+  EXPECT_TRUE(TestFileExists(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"));
+  EXPECT_TRUE(view.boxes.empty());
+  EXPECT_FALSE(view.uninstallEnabled);
+  EXPECT_EQ(Release(), u"Kavro插件V1.20");
+}
+
+TEST_F(ActionsTest, TheNoticeFollowsTheLastListedKeyOnly) {
+  Text first = Host(kX4) + u"a.cpg";
+  Text last = Host(kX5) + u"b.cpg";
+  const struct {
+    bool lastRemovedByHand;
+    bool firstInUse;
+    bool notice;
+  } cases[] = {{true, false, false}, {false, true, true}};
+  for (const auto& c : cases) {
+    FakeFormView window;
+    WriteTestFile(first, "a");
+    WriteTestFile(last, "b");
+    record.WriteString(kInstalled, u"X4", first);
+    record.WriteString(kInstalled, u"X5", last);
+    if (c.lastRemovedByHand) RemoveTestFile(last);
+    FileInUse files(*machine.files, c.firstInUse ? first : Text());
+    Platform withFiles{machine.registry, machine.wow64,     files,           machine.folders,
+                       machine.resources, *machine.profiles, machine.processes};
+    if (c.notice) window.Answer({kIdOk});
+    RunUninstall(ActionContext{withFiles, window, workDir, settingsDir, &record, plans, true});
+    EXPECT_EQ(TestFileExists(first), c.firstInUse);
+    EXPECT_FALSE(TestFileExists(last));
+    EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+    EXPECT_EQ(window.boxes, c.notice ? std::vector<ShownBox>{UninstalledBox()} : std::vector<ShownBox>{});
+  }
+}
+
+TEST_F(ActionsTest, UninstallRefusedAtTheGuardChangesNothing) {
+  WriteTestFile(Host(kX4) + u"a.cpg", "a");
+  record.WriteString(kInstalled, u"X4", Host(kX4) + u"a.cpg");
+  view.uninstallEnabled = true;
+  machine.processes.running = {{42, u"CorelDRW.exe"}};
+  view.Answer({kIdCancel});
+  RunUninstall(Context());
+  EXPECT_TRUE(TestFileExists(Host(kX4) + u"a.cpg"));
+  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
+  EXPECT_TRUE(view.uninstallEnabled);
+}
+
+TEST_F(ActionsTest, UninstallWithoutAnOpenRecordDoesNothing) {
+  machine.processes.running = {{42, u"CorelDRW.exe"}};
+  RunUninstall(ActionContext{machine.platform, view, workDir, settingsDir, nullptr, plans, false});
+  EXPECT_TRUE(view.boxes.empty());
+  EXPECT_TRUE(machine.processes.terminated.empty());
+}
+
+TEST_F(ActionsTest, AnUninstallThatCannotEraseTheListEndsSilently) {
+  MakeTestFolder(settingsDir + u"Pelmo.ini");  // a folder where the file should be
+  view.uninstallEnabled = true;
+  RunUninstall(Context());
+  EXPECT_TRUE(view.uninstallEnabled);
+  EXPECT_TRUE(view.boxes.empty());
+}
+
+}  // namespace
