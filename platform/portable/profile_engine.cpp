@@ -118,9 +118,14 @@ std::string Encode(const Document& document, TextView text) {
 Document Parse(std::string_view file, unsigned codePage) {
   Document document{codePage, file.starts_with("\xFF\xFE"), {}, {}};
   const size_t width = document.utf16 ? 2 : 1;
-  // A stray last byte of a UTF-16 file is half a unit, no text: kept, it would
+  // A stray last byte of a UTF-16 file is read as a unit with a zero high
+  // byte, as Windows's profile functions read it; left half a unit, it would
   // shift every line written after it by one byte.
-  if (document.utf16 && file.size() % 2 != 0) file.remove_suffix(1);
+  std::string padded;
+  if (document.utf16 && file.size() % 2 != 0) {
+    padded.assign(file.begin(), file.end()).push_back('\0');
+    file = padded;
+  }
   auto unit = [&](size_t at) -> char16_t {
     if (at + width > file.size()) return u'\0';
     unsigned char low = static_cast<unsigned char>(file[at]);
