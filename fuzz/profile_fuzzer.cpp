@@ -91,8 +91,9 @@ Text FullList(const File& file, const std::optional<Text>& section) {
 // Whether a file's text holds a NUL unit, which cuts a listed name in two.
 bool HoldsNul(const File& file) {
   if (!file.Utf16()) return file.bytes.find('\0') != std::string::npos;
-  for (size_t at = 2; at + 1 < file.bytes.size(); at += 2) {
-    if (file.bytes[at] == '\0' && file.bytes[at + 1] == '\0') return true;
+  // A stray last byte is a unit of its own.
+  for (size_t at = 2; at < file.bytes.size(); at += 2) {
+    if (file.bytes[at] == '\0' && (at + 1 == file.bytes.size() || file.bytes[at + 1] == '\0')) return true;
   }
   return false;
 }
