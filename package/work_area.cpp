@@ -33,7 +33,12 @@ void RefuseLinksOnTheWay(FileSystem& files, const Text& packageDir, const Text& 
   RefuseLink(files, packageDir + relative);
 }
 
+// A file already at the path may be a hard link that shares its data with a
+// file elsewhere; replacing it in place would write there too. So it goes
+// first. A file that cannot be removed (held open, read-only) makes the
+// creation fail as it would have anyway.
 std::unique_ptr<WritableFile> CreateOrRaise(FileSystem& files, const Text& path) {
+  if (FileExists(files, path)) files.RemoveFile(path);
   Text systemMessage;
   std::unique_ptr<WritableFile> file = files.Create(path, &systemMessage);
   if (!file) Raise(Format(u"Cannot create file \"%s\". ", path) + systemMessage);

@@ -26,11 +26,11 @@ ScopedFont::~ScopedFont() {
   if (font_) DeleteObject(font_);
 }
 
-ScopedFont MakeFont(const FontSpec& spec, const Scale& scale) {
+ScopedFont MakeFont(const FontSpec& fontSpec, const Scale& scale) {
   // A negative height asks for the character height, not the cell height.
-  return ScopedFont(CreateFontW(-scale(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                                FALSE, spec.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                DEFAULT_PITCH | FF_DONTCARE, spec.face));
+  return ScopedFont(CreateFontW(-scale(fontSpec.height), 0, 0, 0, fontSpec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                FALSE, fontSpec.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH | FF_DONTCARE, fontSpec.face));
 }
 
 HWND MakeLabel(HWND parent, int id, const wchar_t* text, int left, int top, HFONT font, bool enabled) {

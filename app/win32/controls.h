@@ -27,7 +27,7 @@ struct FontSpec {
   BYTE charset;
 };
 
-ScopedFont MakeFont(const FontSpec& spec, const Scale& scale);
+ScopedFont MakeFont(const FontSpec& fontSpec, const Scale& scale);
 
 // Pixel rectangle on the parent's client area, at the system DPI.
 struct Box {

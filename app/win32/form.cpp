@@ -14,30 +14,30 @@ Form::~Form() {
   }
 }
 
-bool Form::Create(HINSTANCE instance, const FormSpec& spec) {
+bool Form::Create(HINSTANCE instance, const FormSpec& formSpec) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &Form::Procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = spec.className;
-  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, spec.iconName, IMAGE_ICON,
+  windowClass.lpszClassName = formSpec.className;
+  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, formSpec.iconName, IMAGE_ICON,
                                                     GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
                                                     LR_SHARED));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, spec.iconName, IMAGE_ICON,
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, formSpec.iconName, IMAGE_ICON,
                                                       GetSystemMetrics(SM_CXSMICON),
                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  RECT frame{0, 0, scale_(spec.clientWidth), scale_(spec.clientHeight)};
+  RECT frame{0, 0, scale_(formSpec.clientWidth), scale_(formSpec.clientHeight)};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
   int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   // No owner: the window stands on the task bar itself.
-  return CreateWindowExW(kExStyle, spec.className, spec.caption, kStyle, left, top, width, height, nullptr,
+  return CreateWindowExW(kExStyle, formSpec.className, formSpec.caption, kStyle, left, top, width, height, nullptr,
                          nullptr, instance, this) != nullptr;
 }
 

@@ -30,7 +30,7 @@ class Form {
   // Makes the window, hidden: single fixed border, close and minimise buttons
   // (maximise greyed), button-face background, centred on the screen.
   // False when Windows refuses.
-  bool Create(HINSTANCE instance, const FormSpec& spec);
+  bool Create(HINSTANCE instance, const FormSpec& formSpec);
   // Messages of the window once it exists; the default is Windows' own handling.
   virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -3,26 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-namespace {
-
-// Owns a kernel handle; closes it on every path out of the scope.
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
+#include "platform/win32/scoped_handle.h"
 
 bool Win32Processes::Snapshot(std::vector<ProcessEntry>* entries) {
   entries->clear();

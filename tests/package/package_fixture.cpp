@@ -84,7 +84,22 @@ bool MakeFolderLink(const Text& link, const Text& target) {
   }
   return true;
 }
+bool MakeHardLink(const Text& link, const Text& target) {
+  return CreateHardLinkW(reinterpret_cast<const wchar_t*>(link.c_str()), reinterpret_cast<const wchar_t*>(target.c_str()),
+                         nullptr);
+}
 #else
+bool MakeHardLink(const Text& link, const Text& target) {
+  auto native = [](const Text& path) {
+    std::string utf8 = ToUtf8(path);
+    for (char& c : utf8) {
+      if (c == '\\') c = '/';
+    }
+    return utf8;
+  };
+  return ::link(native(target).c_str(), native(link).c_str()) == 0;
+}
+
 bool MakeFolderLink(const Text& link, const Text& target) {
   auto native = [](Text path) {
     if (path.back() == u'\\') path.pop_back();

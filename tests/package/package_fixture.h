@@ -50,3 +50,5 @@ bool WriteWhole(FileSystem& files, const Text& path, const std::string& data);
 std::set<Text> Tree(FileSystem& files, const Text& folder);
 // A link to a folder: a symbolic link natively, a junction on Windows. False when unsupported.
 bool MakeFolderLink(const Text& link, const Text& target);
+// A second name for an existing file (a hard link). False when unsupported.
+bool MakeHardLink(const Text& link, const Text& target);

@@ -72,6 +72,16 @@ TEST_F(WorkArea, ReusesAWorkFolderLeftByAnEarlierRun) {
   EXPECT_EQ(ReadWhole(files, packageDir + u"stale.txt"), "from an older package");
 }
 
+TEST_F(WorkArea, AHardLinkPlantedInThePackageFolderIsReplacedNotWrittenThrough) {
+  const Text outside = root.path() + u"precious.dll";
+  ASSERT_TRUE(WriteWhole(files, outside, "someone else's file"));
+  ASSERT_TRUE(files.MakeFolder(workDir) && files.MakeFolder(packageDir));
+  if (!MakeHardLink(packageDir + u"CT.exe", outside)) GTEST_SKIP() << "this system cannot make hard links";
+  Unpack(ZipBuilder().Add("CT.exe", "tool").Build());
+  EXPECT_EQ(ReadWhole(files, packageDir + u"CT.exe"), "tool");
+  EXPECT_EQ(ReadWhole(files, outside), "someone else's file");
+}
+
 TEST_F(WorkArea, NamesCodePage437WhenOneEntryLacksTheUtf8Flag) {
   Unpack(ZipBuilder().Add("\xC3\x84", "1", 8, ZipBuilder::kUtf8).Add("caf\x82", "2", 8, 0).Build());
   EXPECT_EQ(ReadWhole(files, packageDir + u"\u251C\u00E4"), "1");

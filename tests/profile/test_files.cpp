@@ -1,5 +1,7 @@
 #include "tests/profile/test_files.h"
 
+#include "tests/support/test_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,18 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path Native(const Text& path) {
-#ifdef _WIN32
-  return fs::path(std::wstring(path.begin(), path.end()));
-#else
-  std::string utf8 = ToUtf8(path);
-  for (char& c : utf8) {
-    if (c == '\\') c = '/';
-  }
-  return fs::path(utf8);
-#endif
-}
 
 class StdWritableFile : public WritableFile {
  public:
@@ -65,32 +55,32 @@ std::string Utf16File(TextView text) {
 }
 
 void WriteBytes(const Text& path, const std::string& bytes) {
-  std::ofstream(Native(path), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+  std::ofstream(NativePath(path), std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
 std::optional<std::string> ReadBytes(const Text& path) {
   std::error_code error;
-  if (!fs::is_regular_file(Native(path), error)) return std::nullopt;
-  std::ifstream stream(Native(path), std::ios::binary);
+  if (!fs::is_regular_file(NativePath(path), error)) return std::nullopt;
+  std::ifstream stream(NativePath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
-void CreateFolders(const Text& path) { fs::create_directories(Native(path)); }
+void CreateFolders(const Text& path) { fs::create_directories(NativePath(path)); }
 
 uint32_t StdFileSystem::Attributes(const Text& path) {
   std::error_code error;
-  fs::file_status status = fs::status(Native(path), error);
+  fs::file_status status = fs::status(NativePath(path), error);
   if (error || !fs::exists(status)) return kInvalidAttributes;
   return fs::is_directory(status) ? kAttributeDirectory : kAttributeNormal;
 }
 
 bool StdFileSystem::MakeFolder(const Text& path) {
   std::error_code error;
-  return fs::create_directory(Native(path), error);
+  return fs::create_directory(NativePath(path), error);
 }
 
 std::unique_ptr<WritableFile> StdFileSystem::Create(const Text& path, Text* systemMessage) {
-  auto file = std::make_unique<StdWritableFile>(Native(path));
+  auto file = std::make_unique<StdWritableFile>(NativePath(path));
   if (file->ok()) return file;
   *systemMessage = u"cannot create";
   return nullptr;

@@ -1,5 +1,7 @@
 #include "tests/support/temp_folder.h"
 
+#include "tests/support/test_files.h"
+
 #include <atomic>
 #include <random>
 #include <filesystem>
@@ -7,17 +9,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-fs::path Native(const Text& path) {
-#ifdef _WIN32
-  return fs::path(std::wstring(path.begin(), path.end()));
-#else
-  std::string utf8 = ToUtf8(path);
-  for (char& c : utf8) if (c == '\\') c = '/';
-  return fs::path(utf8);
-#endif
-}
-}  // namespace
 
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
@@ -42,8 +33,8 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code error;
   // Read-only entries would stop the removal on Windows.
-  for (auto it = fs::recursive_directory_iterator(Native(path_), error); !error && it != fs::end(it); it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(NativePath(path_), error); !error && it != fs::end(it); it.increment(error)) {
     if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
   }
-  fs::remove_all(Native(path_), error);
+  fs::remove_all(NativePath(path_), error);
 }

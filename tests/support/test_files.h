@@ -2,11 +2,15 @@
 // the standard library, independently of the file system under test.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/text.h"
+
+// The standard library's path for a Windows path (backslashes become slashes on Linux).
+std::filesystem::path NativePath(const Text& path);
 
 void WriteTestFile(const Text& path, std::string_view content);
 std::optional<std::string> ReadTestFile(const Text& path);
