@@ -12,17 +12,12 @@
 #include <set>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "editions/host_detection.h"
 #include "platform/error.h"
 #include "platform/portable/memory_registry.h"
 
 namespace {
-
-[[noreturn]] void Fail(int line, const char* rule) {
-  std::fprintf(stderr, "host_registry_fuzzer.cpp:%d: %s\n", line, rule);
-  std::abort();
-}
-#define Check(rule) ((rule) ? void() : Fail(__LINE__, #rule))
 
 class FixedWow64 : public Wow64 {
  public:

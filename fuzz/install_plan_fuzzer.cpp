@@ -12,18 +12,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/check.h"
 #include "editions/install_plan.h"
 #include "editions/support_flags.h"
 #include "platform/error.h"
 #include "platform/portable/profile_engine.h"
 
 namespace {
-
-[[noreturn]] void Fail(int line, const char* rule) {
-  std::fprintf(stderr, "install_plan_fuzzer.cpp:%d: %s\n", line, rule);
-  std::abort();
-}
-#define Check(rule) ((rule) ? void() : Fail(__LINE__, #rule))
 
 // The configuration as the portable engine reads it, straight from memory.
 class BytesProfileApi : public ProfileApi {
@@ -36,7 +31,7 @@ class BytesProfileApi : public ProfileApi {
   }
   // Nothing writes the package configuration.
   bool WriteString(const char16_t*, const char16_t*, const char16_t*, const char16_t*) override {
-    Fail(__LINE__, "the configuration was written");
+    FailCheck(__FILE__, __LINE__, "the configuration was written");
   }
 
  private:

@@ -15,18 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "platform/portable/profile_engine.h"
 #include "platform/text.h"
 
 namespace {
 
 // A broken rule names itself before the abort that libFuzzer reports.
-[[noreturn]] void Fail(int line, const char* rule) {
-  std::fprintf(stderr, "profile_fuzzer.cpp:%d: %s\n", line, rule);
-  std::abort();
-}
-#define Check(rule) ((rule) ? void() : Fail(__LINE__, #rule))
-
 struct File {
   std::string bytes;
   unsigned codePage;

@@ -13,18 +13,13 @@
 #include <set>
 #include <string>
 
+#include "fuzz/check.h"
 #include "package/entry_name.h"
 #include "package/work_area.h"
 #include "package/zip_reader.h"
 #include "platform/error.h"
 
 namespace {
-
-[[noreturn]] void Fail(int line, const char* rule) {
-  std::fprintf(stderr, "zip_reader_fuzzer.cpp:%d: %s\n", line, rule);
-  std::abort();
-}
-#define Check(rule) ((rule) ? void() : Fail(__LINE__, #rule))
 
 class MemoryFile : public ReadableFile {
  public:
@@ -103,9 +98,9 @@ class MemoryFiles : public FileSystem {
     if (files_.count(path)) return false;
     return folders_.insert(path).second;
   }
-  bool RemoveFolder(const Text&) override { Fail(__LINE__, "unpacking removed a folder"); }
-  bool RemoveFile(const Text&) override { Fail(__LINE__, "unpacking removed a file"); }
-  bool Copy(const Text&, const Text&, bool) override { Fail(__LINE__, "unpacking copied a file"); }
+  bool RemoveFolder(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a folder"); }
+  bool RemoveFile(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a file"); }
+  bool Copy(const Text&, const Text&, bool) override { FailCheck(__FILE__, __LINE__, "unpacking copied a file"); }
   std::vector<FolderEntry> List(const Text&) override { return {}; }
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override {
     Check(path.starts_with(kPackageDir) && path.size() > kPackageDir.size());
