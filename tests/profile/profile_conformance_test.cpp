@@ -159,10 +159,12 @@ const std::vector<Case>& Cases() {
        Runs::kEngineOnly},
       {"new key above the blank lines that end its section", "[a]\r\nk=1\r\n\r\n[b]\r\nx=1\r\n"s, Op::kWrite, u"a",
        u"m", u"2", 0, 1, {}, "[a]\r\nk=1\r\nm=2\r\n\r\n[b]\r\nx=1\r\n"s, Runs::kEngineOnly},
+      // Wine also reads the stray byte as a whole unit, but its high byte is whatever its buffer held
+      // (seen as 0 in one run and '1' in another), so the engine's zero high byte is checked here only.
       {"a UTF-16 file's stray last byte read as a whole unit", Utf16File(u"[s]\r\na=1") + "A", Op::kRead, u"s",
-       u"a", u"", 100, 2, u"1A\0"s},
+       u"a", u"", 100, 2, u"1A\0"s, {}, Runs::kEngineOnly},
       {"a UTF-16 file's stray last byte made whole before new lines", Utf16File(u"[s]\r\na=1") + "A", Op::kWrite,
-       u"s", u"b", u"2", 0, 1, {}, Utf16File(u"[s]\r\na=1A\r\nb=2\r\n")},
+       u"s", u"b", u"2", 0, 1, {}, Utf16File(u"[s]\r\na=1A\r\nb=2\r\n"), Runs::kEngineOnly},
       {"other lines keep their line ends", "[s]\na=1\n[t]\r\nb=2"s, Op::kWrite, u"s", u"a", u"3", 0, 1, {},
        "[s]\na=3\n[t]\r\nb=2"s, Runs::kEngineOnly},
   };
