@@ -15,7 +15,9 @@
 
 #ifdef _WIN32
 #include "platform/win32/file_system_win32.h"
+#include "platform/win32/folders_win32.h"
 using SystemFiles = Win32FileSystem;
+using SystemFolders = Win32Folders;
 // The test program carries no INSTALL resource, so the payload is served from memory.
 class PayloadResources : public Resources {
  public:
@@ -37,8 +39,10 @@ class PayloadResources : public Resources {
 };
 #else
 #include "platform/portable/portable_resources.h"
+#include "platform/portable/portable_folders.h"
 #include "platform/portable/posix_file_system.h"
 using SystemFiles = PosixFileSystem;
+using SystemFolders = PortableFolders;
 using PayloadResources = PortableResources;
 #endif
 

@@ -3,12 +3,7 @@
 #include "tests/package/package_fixture.h"
 
 #ifdef _WIN32
-#include "platform/win32/folders_win32.h"
 #include "platform/win32/resources_win32.h"
-using SystemFolders = Win32Folders;
-#else
-#include "platform/portable/portable_folders.h"
-using SystemFolders = PortableFolders;
 #endif
 
 namespace {

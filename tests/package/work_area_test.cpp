@@ -4,11 +4,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include "platform/win32/folders_win32.h"
-using SystemFolders = Win32Folders;
-#else
-#include "platform/portable/portable_folders.h"
-using SystemFolders = PortableFolders;
 #endif
 
 #include "platform/error.h"
