@@ -92,7 +92,7 @@ class MemoryFiles : public FileSystem {
     return kInvalidAttributes;
   }
   bool SetAttributes(const Text&, uint32_t) override { return true; }
-  bool MakeFolder(const Text& path) override {
+  bool MakeFolder(const Text& path, Text*) override {
     // Only the package folder and the folders inside it are made.
     Check((path + u"\\").starts_with(kPackageDir));
     if (files_.count(path)) return false;
@@ -100,7 +100,7 @@ class MemoryFiles : public FileSystem {
   }
   bool RemoveFolder(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a folder"); }
   bool RemoveFile(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a file"); }
-  bool Copy(const Text&, const Text&, bool) override { FailCheck(__FILE__, __LINE__, "unpacking copied a file"); }
+  bool Copy(const Text&, const Text&, bool, Text*) override { FailCheck(__FILE__, __LINE__, "unpacking copied a file"); }
   std::vector<FolderEntry> List(const Text&) override { return {}; }
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override {
     Check(path.starts_with(kPackageDir) && path.size() > kPackageDir.size());

@@ -45,10 +45,11 @@ class FileSystem {
   // kAttributeReparsePoint and is never followed.
   virtual uint32_t Attributes(const Text& path) = 0;
   virtual bool SetAttributes(const Text& path, uint32_t attributes) = 0;
-  virtual bool MakeFolder(const Text& path) = 0;
+  // On failure the system's message goes to *systemMessage when one is given.
+  virtual bool MakeFolder(const Text& path, Text* systemMessage = nullptr) = 0;
   virtual bool RemoveFolder(const Text& path) = 0;
   virtual bool RemoveFile(const Text& path) = 0;
-  virtual bool Copy(const Text& from, const Text& to, bool failIfExists) = 0;
+  virtual bool Copy(const Text& from, const Text& to, bool failIfExists, Text* systemMessage = nullptr) = 0;
   // The entries of a folder, "." and ".." left out; empty when it cannot be read.
   virtual std::vector<FolderEntry> List(const Text& folder) = 0;
   // Creates or replaces a file (CREATE_ALWAYS); null with the system's message on failure.

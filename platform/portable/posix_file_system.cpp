@@ -123,7 +123,11 @@ bool PosixFileSystem::SetAttributes(const Text& path, uint32_t attributes) {
   return chmod(native.c_str(), mode) == 0;
 }
 
-bool PosixFileSystem::MakeFolder(const Text& path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+bool PosixFileSystem::MakeFolder(const Text& path, Text* systemMessage) {
+  if (mkdir(NativePath(path).c_str(), 0777) == 0) return true;
+  if (systemMessage) *systemMessage = SystemMessage(errno);
+  return false;
+}
 
 bool PosixFileSystem::RemoveFolder(const Text& path) {
   std::string native = NativePath(path);
@@ -142,23 +146,29 @@ bool PosixFileSystem::RemoveFile(const Text& path) {
   return unlink(native.c_str()) == 0;
 }
 
-bool PosixFileSystem::Copy(const Text& from, const Text& to, bool failIfExists) {
+bool PosixFileSystem::Copy(const Text& from, const Text& to, bool failIfExists, Text* systemMessage) {
+  auto fail = [systemMessage](int error) {
+    if (systemMessage) *systemMessage = SystemMessage(error);
+    return false;
+  };
   std::string target = NativePath(to);
-  if (IsReadOnlyFile(target)) return false;
+  if (IsReadOnlyFile(target)) return fail(EACCES);
   FileDescriptor source(open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return fail(errno);
   struct stat status;
-  if (source.get() < 0 || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (fstat(source.get(), &status) != 0) return fail(errno);
+  if (!S_ISREG(status.st_mode)) return fail(EISDIR);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
   FileDescriptor destination(open(target.c_str(), flags, status.st_mode & 0777));
-  if (destination.get() < 0) return false;
+  if (destination.get() < 0) return fail(errno);
   static constexpr size_t kChunk = 1 << 16;
   std::string buffer(kChunk, '\0');
   for (;;) {
     ssize_t got = read(source.get(), buffer.data(), kChunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
+    if (got < 0) return fail(errno);
     if (got == 0) return true;
-    if (!WriteAll(destination.get(), buffer.data(), static_cast<size_t>(got))) return false;
+    if (!WriteAll(destination.get(), buffer.data(), static_cast<size_t>(got))) return fail(errno ? errno : EIO);
   }
 }
 

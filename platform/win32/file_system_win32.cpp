@@ -100,14 +100,20 @@ bool Win32FileSystem::SetAttributes(const Text& path, uint32_t attributes) {
   return SetFileAttributesW(Wide(path), attributes) != 0;
 }
 
-bool Win32FileSystem::MakeFolder(const Text& path) { return CreateDirectoryW(Wide(path), nullptr) != 0; }
+bool Win32FileSystem::MakeFolder(const Text& path, Text* systemMessage) {
+  if (CreateDirectoryW(Wide(path), nullptr)) return true;
+  if (systemMessage) *systemMessage = SystemMessage(GetLastError());
+  return false;
+}
 
 bool Win32FileSystem::RemoveFolder(const Text& path) { return RemoveDirectoryW(Wide(path)) != 0; }
 
 bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(Wide(path)) != 0; }
 
-bool Win32FileSystem::Copy(const Text& from, const Text& to, bool failIfExists) {
-  return CopyFileW(Wide(from), Wide(to), failIfExists) != 0;
+bool Win32FileSystem::Copy(const Text& from, const Text& to, bool failIfExists, Text* systemMessage) {
+  if (CopyFileW(Wide(from), Wide(to), failIfExists)) return true;
+  if (systemMessage) *systemMessage = SystemMessage(GetLastError());
+  return false;
 }
 
 std::vector<FolderEntry> Win32FileSystem::List(const Text& folder) {

@@ -74,7 +74,7 @@ uint32_t StdFileSystem::Attributes(const Text& path) {
   return fs::is_directory(status) ? kAttributeDirectory : kAttributeNormal;
 }
 
-bool StdFileSystem::MakeFolder(const Text& path) {
+bool StdFileSystem::MakeFolder(const Text& path, Text*) {
   std::error_code error;
   return fs::create_directory(NativePath(path), error);
 }

@@ -26,10 +26,10 @@ class StdFileSystem : public FileSystem {
  public:
   uint32_t Attributes(const Text& path) override;
   bool SetAttributes(const Text&, uint32_t) override { return false; }
-  bool MakeFolder(const Text& path) override;
+  bool MakeFolder(const Text& path, Text* systemMessage = nullptr) override;
   bool RemoveFolder(const Text&) override { return false; }
   bool RemoveFile(const Text&) override { return false; }
-  bool Copy(const Text&, const Text&, bool) override { return false; }
+  bool Copy(const Text&, const Text&, bool, Text*) override { return false; }
   std::vector<FolderEntry> List(const Text&) override { return {}; }
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override;
   std::unique_ptr<ReadableFile> OpenForReading(const Text&, Text*) override { return nullptr; }
