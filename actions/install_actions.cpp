@@ -44,22 +44,47 @@ void ShowNotice(const ActionContext& context, const Text& text) {
   context.view.MessageBox(text, kTitle, kMbIconInformation);
 }
 
-}  // namespace
-
-bool CopyPackageFile(FileSystem& files, const Text& source, const Text& destination) {
-  if (!FileExists(files, source)) return false;
-  Text folder = DestinationFolder(destination);
-  if (folder.empty()) Raise(u"Unable to create directory");
-  ForceFolders(files, folder);
-  return files.Copy(source, destination, false);
+void ShowError(const ActionContext& context, const Text& text) {
+  context.view.MessageBox(text, kTitle, kMbOk | kMbIconError);
 }
 
-void InstallEdition(const ActionContext& context, const InstallPlan& plan, EditionKey key) {
+// One line per failed destination with its reason, and what became of the rest.
+Text InstallFailureText(const std::vector<InstallFailure>& failures) {
+  Text text = u"以下文件未能安装：\n";
+  for (const InstallFailure& failure : failures) text += failure.destination + u"\n    " + failure.reason + u"\n";
+  return text + u"\n其余文件已安装。";
+}
+
+Text UninstallFailureText(const std::vector<Text>& remaining) {
+  Text text = u"以下文件未能删除，可能仍被其他程序（如 CorelDRAW）使用：\n";
+  for (const Text& path : remaining) text += path + u"\n";
+  return text + u"\n这些文件仍记录在案。请关闭使用它们的程序后再次卸载。";
+}
+
+}  // namespace
+
+bool CopyPackageFile(FileSystem& files, const Text& source, const Text& destination, Text* reason) {
+  if (!FileExists(files, source)) {
+    *reason = u"安装包中没有文件 " + source;
+    return false;
+  }
+  Text folder = DestinationFolder(destination);
+  if (folder.empty()) Raise(u"Unable to create directory");
+  if (!ForceFolders(files, folder, reason)) return false;
+  return files.Copy(source, destination, false, reason);
+}
+
+void InstallEdition(const ActionContext& context, const InstallPlan& plan, EditionKey key,
+                    std::vector<InstallFailure>* failures) {
+  FileSystem& files = context.platform.files;
   for (const auto& [source, destination] : plan) {
+    Text reason;
     if (!destination.empty() && destination.back() == u'\\') {
-      ForceFolders(context.platform.files, destination);
-    } else if (CopyPackageFile(context.platform.files, source, destination)) {
+      if (!ForceFolders(files, destination, &reason)) failures->push_back({destination, reason});
+    } else if (CopyPackageFile(files, source, destination, &reason)) {
       context.record->WriteString(kInstalledSection, key, destination);
+    } else {
+      failures->push_back({destination, reason});
     }
   }
 }
@@ -75,15 +100,22 @@ void RunInstall(const ActionContext& context) {
   context.view.SetUninstallEnabled(true);
   FileSystem& files = context.platform.files;
   if (!FileExists(files, context.settingsDir + kCompanionTool)) {
-    CopyPackageFile(files, context.workDir + u"install\\" + kCompanionTool, context.settingsDir + kCompanionTool);
+    Text ignored;
+    CopyPackageFile(files, context.workDir + u"install\\" + kCompanionTool, context.settingsDir + kCompanionTool,
+                    &ignored);
   }
+  std::vector<InstallFailure> failures;
   for (int edition = 0; edition < kEditionCount; ++edition) {
     if (context.view.EditionChecked(edition) && context.plans[edition]) {
-      InstallEdition(context, *context.plans[edition], EditionCatalogue[edition].key);
+      InstallEdition(context, *context.plans[edition], EditionCatalogue[edition].key, &failures);
     }
   }
   context.record->WriteString(kReleaseSection, kReleaseKey, context.view.Caption());
-  ShowNotice(context, u"Kavro插件安装完成");
+  if (failures.empty()) {
+    ShowNotice(context, u"Kavro插件安装完成");
+  } else {
+    ShowError(context, InstallFailureText(failures));
+  }
 }
 
 void RunUninstall(const ActionContext& context) {
@@ -92,12 +124,22 @@ void RunUninstall(const ActionContext& context) {
   if (HostProcessGuard(context.platform.processes, context.view) == GuardResult::kAbandoned) return;
   try {
     ProfileFile& record = *context.record;
+    FileSystem& files = context.platform.files;
     bool deleted = false;
+    std::vector<Text> remaining;
     for (const Text& key : record.ReadSection(kInstalledSection)) {
       Text path = record.ReadString(kInstalledSection, key, Text());
-      // The key goes before the file is tried: a file that stays is no longer ours to track.
-      record.DeleteKey(kInstalledSection, key);
-      deleted = DeleteIfExists(context.platform.files, path);
+      deleted = DeleteIfExists(files, path);
+      // The key is what lets a later uninstall find a file that stayed (held open, for instance).
+      if (FileExists(files, path)) {
+        remaining.push_back(path);
+      } else {
+        record.DeleteKey(kInstalledSection, key);
+      }
+    }
+    if (!remaining.empty()) {
+      ShowError(context, UninstallFailureText(remaining));
+      return;
     }
     record.EraseSection(kInstalledSection);
     context.view.SetUninstallEnabled(false);

@@ -2,6 +2,8 @@
 // ticked editions, and delete again what the install record lists.
 #pragma once
 
+#include <vector>
+
 #include "app/form_view.h"
 #include "editions/catalogue.h"
 #include "platform/platform.h"
@@ -19,17 +21,29 @@ struct ActionContext {
   bool started;  // the startup sequence ran to its end
 };
 
+// A plan entry that could not be installed: where it should have gone, and why.
+struct InstallFailure {
+  Text destination;
+  Text reason;
+  bool operator==(const InstallFailure&) const = default;
+};
+
 // The guard, the companion tool, every ticked edition in catalogue order, the
-// release note and the completion message. Errors are not caught.
+// release note, then the completion message, or an error box that lists every
+// entry that failed. Errors are not caught.
 void RunInstall(const ActionContext& context);
 
-// Applies one edition's plan, noting each copied file under the edition's key.
-void InstallEdition(const ActionContext& context, const InstallPlan& plan, EditionKey key);
+// Applies one edition's plan, noting each copied file under the edition's key;
+// each entry that fails is added to *failures and the others go on.
+void InstallEdition(const ActionContext& context, const InstallPlan& plan, EditionKey key,
+                    std::vector<InstallFailure>* failures);
 
 // Copies over an existing destination, making its folders first. False when the
-// source is not a file or the copy fails; raises for a destination that cannot
-// be a path or has no folder.
-bool CopyPackageFile(FileSystem& files, const Text& source, const Text& destination);
+// source is not a file or a folder or the copy fails, with the reason in *reason;
+// raises for a destination that cannot be a path or has no folder.
+bool CopyPackageFile(FileSystem& files, const Text& source, const Text& destination, Text* reason);
 
-// The guard, then every recorded file deleted and the list cleared. Never raises.
+// The guard, then each recorded file deleted and its key removed once the file
+// is gone. Files that stay keep their keys and are named in an error box; the
+// list is cleared only when none stays. Never raises.
 void RunUninstall(const ActionContext& context);

@@ -19,10 +19,12 @@ class FileInUse : public FileSystem {
   FileInUse(FileSystem& inner, Text path) : inner_(inner), path_(std::move(path)) {}
   uint32_t Attributes(const Text& path) override { return inner_.Attributes(path); }
   bool SetAttributes(const Text& path, uint32_t attributes) override { return inner_.SetAttributes(path, attributes); }
-  bool MakeFolder(const Text& path) override { return inner_.MakeFolder(path); }
+  bool MakeFolder(const Text& path, Text* message) override { return inner_.MakeFolder(path, message); }
   bool RemoveFolder(const Text& path) override { return inner_.RemoveFolder(path); }
   bool RemoveFile(const Text& path) override { return path != path_ && inner_.RemoveFile(path); }
-  bool Copy(const Text& from, const Text& to, bool failIfExists) override { return inner_.Copy(from, to, failIfExists); }
+  bool Copy(const Text& from, const Text& to, bool failIfExists, Text* message) override {
+    return inner_.Copy(from, to, failIfExists, message);
+  }
   std::vector<FolderEntry> List(const Text& folder) override { return inner_.List(folder); }
   std::unique_ptr<WritableFile> Create(const Text& path, Text* message) override { return inner_.Create(path, message); }
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* message) override {
@@ -56,6 +58,14 @@ class ActionsTest : public ::testing::Test {
     view.Tick(edition);
   }
   Text Recorded(int edition) { return record.ReadString(kInstalled, EditionCatalogue[edition].key, Text()); }
+  // The one box shown, when it is an error box titled as every box is.
+  Text ErrorBoxText() {
+    if (view.boxes.size() != 1 || view.boxes[0].title != u"提示" || view.boxes[0].style != (kMbOk | kMbIconError)) {
+      ADD_FAILURE() << "not one error box";
+      return Text();
+    }
+    return view.boxes[0].text;
+  }
   Text Release() { return record.ReadString(u"版本号", u"ID", Text()); }
 
   TempFolder root;
@@ -91,15 +101,74 @@ TEST_F(ActionsTest, InstallCopiesEachTickedEditionAndRecordsItsDestination) {
   EXPECT_EQ(Recorded(kX8_64), Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg");
 }
 
-TEST_F(ActionsTest, AMissingPackageFileIsSkippedWithoutAWord) {
-  plans[kX4] = InstallPlan{{packageDir + u"32\\missing.cpg", Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"},
-                           {packageDir + u"32", Host(kX4) + u"Draw\\Plugins\\Folder.cpg"}};
-  view.Tick(kX4);
+// Each way an entry can fail, beside an edition that installs: the failure is
+// named with its reason instead of the completion message, the rest goes on.
+TEST_F(ActionsTest, EveryFailedEntryIsNamedWithItsReasonAndTheRestIsInstalled) {
+  WriteTestFile(Host(kX6_32) + u"Draw", "a file where a folder must go");
+  MakeTestFolder(Host(kX8_32) + u"Draw\\Plugins\\Pelmo.cpg");  // a folder where the file must go
+  const struct {
+    const char* what;
+    int edition;
+    Text source;
+    Text destination;
+  } cases[] = {
+      {"missing package file", kX5, packageDir + u"32\\missing.cpg", Host(kX5) + u"Draw\\Plugins\\Pelmo.cpg"},
+      {"package folder as source", kX5, packageDir + u"32", Host(kX5) + u"Draw\\Plugins\\Folder.cpg"},
+      {"folder cannot be made", kX6_32, packageDir + u"32\\1.cpg", Host(kX6_32) + u"Draw\\Plugins\\Pelmo.cpg"},
+      {"folder entry cannot be made", kX6_32, packageDir, Host(kX6_32) + u"Draw\\Data\\"},
+      {"copy refused", kX8_32, packageDir + u"32\\1.cpg", Host(kX8_32) + u"Draw\\Plugins\\Pelmo.cpg"},
+  };
+  for (const auto& c : cases) {
+    if (!plans[c.edition]) plans[c.edition].emplace();
+    plans[c.edition]->emplace(c.source, c.destination);
+    view.Tick(c.edition);
+  }
+  Offer(kX4);
   view.Answer({kIdOk});
   RunInstall(Context());
-  EXPECT_FALSE(TestFolderExists(Host(kX4)));
-  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
-  EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
+
+  Text shown = ErrorBoxText();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t at = shown.find(c.destination + u"\n");
+    ASSERT_NE(at, Text::npos) << ToUtf8(shown);
+    // The reason follows on the next line, in the system's words or ours.
+    size_t reason = at + c.destination.size() + 1;
+    Text line = shown.substr(reason, shown.find(u'\n', reason) - reason);
+    EXPECT_LT(line.find_first_not_of(u' '), line.size()) << "no reason given";
+  }
+  EXPECT_NE(shown.find(packageDir + u"32\\missing.cpg"), Text::npos) << "the missing file is not named";
+  EXPECT_NE(shown.find(u"其余文件已安装"), Text::npos);
+  EXPECT_EQ(shown.find(Host(kX4)), Text::npos) << "an installed edition is listed as failed";
+  // What was copied is recorded; nothing is recorded for what failed.
+  EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
+  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
+  EXPECT_EQ(Release(), u"Kavro插件V1.20");
+  EXPECT_TRUE(view.uninstallEnabled);
+  EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "tool");
+}
+
+TEST_F(ActionsTest, AFailedEditionDoesNotStopTheEditionsAfterIt) {
+  WriteTestFile(Host(kX4) + u"Draw", "a file where a folder must go");
+  Offer(kX4);
+  Offer(kX8_64, true);
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_NE(ErrorBoxText().find(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), Text::npos);
+  EXPECT_EQ(ReadTestFile(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"), "plug-in 64");
+  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X8_64"});
+}
+
+TEST_F(ActionsTest, CopyPackageFileGivesTheSystemsReason) {
+  Text reason;
+  WriteTestFile(root.path() + u"Blocked", "a file where a folder must go");
+  EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"32\\1.cpg", root.path() + u"Blocked\\x\\y.cpg", &reason));
+  EXPECT_FALSE(reason.empty());
+  reason.clear();
+  MakeTestFolder(root.path() + u"Taken.cpg");
+  EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"32\\1.cpg", root.path() + u"Taken.cpg", &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(TestFolderExists(root.path() + u"Taken.cpg"));
 }
 
 TEST_F(ActionsTest, AnExistingDestinationIsOverwrittenAndRecorded) {
@@ -190,18 +259,21 @@ TEST_F(ActionsTest, CopyPackageFileRefusesDestinationsThatCannotBePaths) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.destination));
     if (c.error == nullptr) {
-      EXPECT_TRUE(CopyPackageFile(*machine.files, source, c.destination));
+      Text reason;
+      EXPECT_TRUE(CopyPackageFile(*machine.files, source, c.destination, &reason)) << ToUtf8(reason);
       EXPECT_EQ(ReadTestFile(c.destination), "plug-in 32");
       continue;
     }
     try {
-      CopyPackageFile(*machine.files, source, c.destination);
+      Text reason;
+      CopyPackageFile(*machine.files, source, c.destination, &reason);
       ADD_FAILURE() << "no error";
     } catch (const Error& error) {
       EXPECT_EQ(error.message, c.error);
     }
     // Without a source nothing is examined.
-    EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"none.cpg", c.destination));
+    Text reason;
+    EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"none.cpg", c.destination, &reason));
   }
 }
 
@@ -281,31 +353,61 @@ TEST_F(ActionsTest, UninstallWithNothingListedTouchesNothingAndSaysNothing) {
   EXPECT_EQ(Release(), u"Kavro插件V1.20");
 }
 
-TEST_F(ActionsTest, TheNoticeFollowsTheLastListedKeyOnly) {
+TEST_F(ActionsTest, WithEveryFileGoneTheNoticeFollowsTheLastListedKeyOnly) {
   Text first = Host(kX4) + u"a.cpg";
   Text last = Host(kX5) + u"b.cpg";
-  const struct {
-    bool lastRemovedByHand;
-    bool firstInUse;
-    bool notice;
-  } cases[] = {{true, false, false}, {false, true, true}};
-  for (const auto& c : cases) {
+  for (bool lastRemovedByHand : {true, false}) {
     FakeFormView window;
+    window.uninstallEnabled = true;
     WriteTestFile(first, "a");
     WriteTestFile(last, "b");
     record.WriteString(kInstalled, u"X4", first);
     record.WriteString(kInstalled, u"X5", last);
-    if (c.lastRemovedByHand) RemoveTestFile(last);
-    FileInUse files(*machine.files, c.firstInUse ? first : Text());
-    Platform withFiles{machine.registry, machine.wow64,     files,           machine.folders,
-                       machine.resources, *machine.profiles, machine.processes};
-    if (c.notice) window.Answer({kIdOk});
-    RunUninstall(ActionContext{withFiles, window, workDir, settingsDir, &record, plans, true});
-    EXPECT_EQ(TestFileExists(first), c.firstInUse);
+    if (lastRemovedByHand) RemoveTestFile(last);
+    if (!lastRemovedByHand) window.Answer({kIdOk});
+    RunUninstall(ActionContext{machine.platform, window, workDir, settingsDir, &record, plans, true});
+    EXPECT_FALSE(TestFileExists(first));
     EXPECT_FALSE(TestFileExists(last));
-    EXPECT_TRUE(record.ReadSection(kInstalled).empty());
-    EXPECT_EQ(window.boxes, c.notice ? std::vector<ShownBox>{UninstalledBox()} : std::vector<ShownBox>{});
+    EXPECT_FALSE(record.SectionExists(kInstalled));
+    EXPECT_FALSE(window.uninstallEnabled);
+    EXPECT_EQ(window.boxes, lastRemovedByHand ? std::vector<ShownBox>{} : std::vector<ShownBox>{UninstalledBox()});
   }
+}
+
+// A file held open (the host, a virus scanner) stays listed until it is gone.
+TEST_F(ActionsTest, AFileThatCannotBeDeletedKeepsItsKeyUntilASecondUninstall) {
+  Text held = Host(kX4) + u"a.cpg";
+  Text freed = Host(kX5) + u"b.cpg";
+  Text missing = Host(kX6_32) + u"c.cpg";
+  WriteTestFile(held, "a");
+  WriteTestFile(freed, "b");
+  record.WriteString(kInstalled, u"X4", held);
+  record.WriteString(kInstalled, u"X5", freed);
+  record.WriteString(kInstalled, u"X6_32", missing);
+  view.uninstallEnabled = true;
+  FileInUse files(*machine.files, held);
+  Platform withFiles{machine.registry, machine.wow64,     files,           machine.folders,
+                     machine.resources, *machine.profiles, machine.processes};
+  view.Answer({kIdOk});
+  RunUninstall(ActionContext{withFiles, view, workDir, settingsDir, &record, plans, true});
+  EXPECT_TRUE(TestFileExists(held));
+  EXPECT_FALSE(TestFileExists(freed));
+  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
+  EXPECT_EQ(Recorded(kX4), held);
+  EXPECT_TRUE(view.uninstallEnabled);
+  Text shown = ErrorBoxText();
+  EXPECT_NE(shown.find(held), Text::npos) << ToUtf8(shown);
+  EXPECT_EQ(shown.find(freed), Text::npos);
+  EXPECT_EQ(shown.find(missing), Text::npos);
+
+  // Once the file is free, the next uninstall finishes the job.
+  view.boxes.clear();
+  view.Answer({kIdOk});
+  RunUninstall(Context());
+  EXPECT_FALSE(TestFileExists(held));
+  EXPECT_FALSE(record.SectionExists(kInstalled));
+  EXPECT_FALSE(view.uninstallEnabled);
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{UninstalledBox()});
 }
 
 TEST_F(ActionsTest, UninstallRefusedAtTheGuardChangesNothing) {
