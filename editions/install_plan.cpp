@@ -22,8 +22,12 @@ std::vector<TextView> SplitFields(TextView value) {
 
 Text InstallRootOf(const Text& hostRoot) {
   constexpr size_t kConfigFolderLength = 6;
-  if (hostRoot.size() < kConfigFolderLength) return hostRoot;
-  return hostRoot.substr(0, hostRoot.size() - kConfigFolderLength);
+  // "C:\Host\Config\" names the same folder as "C:\Host\Config"; cutting six
+  // units off the first would leave "C:\Host\C", a folder that is not the host's.
+  TextView root = hostRoot;
+  if (!root.empty() && root.back() == u'\\') root.remove_suffix(1);
+  if (root.size() < kConfigFolderLength) return Text(root);
+  return Text(root.substr(0, root.size() - kConfigFolderLength));
 }
 
 void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, EditionKey key, const Text& hostRoot,

@@ -7,7 +7,8 @@
 #include "platform/profile_file.h"
 
 // The host's ConfigDir less its last six units (the "Config" folder name),
-// whatever they are; a shorter text is used whole.
+// whatever they are, after one trailing backslash is dropped; a shorter text is
+// used whole.
 Text InstallRootOf(const Text& hostRoot);
 
 // Without a host root the edition loses its support flag and gets no plan.

@@ -93,13 +93,20 @@ TEST(SupportFlags, MissingSupportSectionSupportsNothing) {
   EXPECT_EQ(ReadSupportFlags(ProfileFile(api, u"install.ini")), SupportFlags{});
 }
 
-TEST(InstallPlan, InstallRootDropsTheLastSixUnitsWhateverTheyAre) {
+TEST(InstallPlan, InstallRootDropsOneTrailingBackslashThenTheLastSixUnitsWhateverTheyAre) {
   const std::pair<Text, Text> cases[] = {
       {u"C:\\Host\\Config", u"C:\\Host\\"},
-      {u"C:\\Host\\Config\\", u"C:\\Host\\C"},
-      {u"C:\\ab", u"C:\\ab"},  // five units: used whole
-      {u"C:\\abc", u""},       // six units: nothing left
+      {u"C:\\Host\\Config\\", u"C:\\Host\\"},
+      {u"C:\\Host\\Config\\\\", u"C:\\Host\\C"},  // only one backslash goes
+      {u"C:\\Host\\Config/", u"C:\\Host\\C"},        // a slash is a unit like any other
+      {u"C:\\Host\\Daten1\\", u"C:\\Host\\"},        // six units whatever they are
+      {u"C:\\ab", u"C:\\ab"},                        // five units: used whole
+      {u"C:\\ab\\", u"C:\\ab"},                      // five once the backslash is gone
+      {u"C:\\abc", u""},                             // six units: nothing left
+      {u"C:\\abc\\", u""},
+      {u"\\", u""},
       {u"D:\\设计\\Config", u"D:\\设计\\"},
+      {u"D:\\设计\\Config\\", u"D:\\设计\\"},
   };
   for (const auto& [hostRoot, installRoot] : cases) EXPECT_EQ(InstallRootOf(hostRoot), installRoot) << ToUtf8(hostRoot);
 }
@@ -114,7 +121,7 @@ TEST(InstallPlan, EntryValuesSplitIntoSourceAndDestination) {
   const Case cases[] = {
       {kHostRoot, u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg", kPackageDir + u"32\\1.cpg", u"C:\\Host\\Draw\\Plugins\\Pelmo.cpg"},
       {u"C:\\Host\\Config\\", u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg", kPackageDir + u"32\\1.cpg",
-       u"C:\\Host\\CDraw\\Plugins\\Pelmo.cpg"},
+       u"C:\\Host\\Draw\\Plugins\\Pelmo.cpg"},
       {u"C:\\ab", u"a;b", kPackageDir + u"a", u"C:\\abb"},
       {u"C:\\abc", u"a;Draw\\x.cpg", kPackageDir + u"a", u"Draw\\x.cpg"},
       // Fields after the second are ignored.
