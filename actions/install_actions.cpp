@@ -48,7 +48,7 @@ void ShowError(const ActionContext& context, const Text& text) {
   context.view.MessageBox(text, kTitle, kMbOk | kMbIconError);
 }
 
-// One line per failed destination with its reason, and what became of the rest.
+// Each failed destination with its reason on the line below, then what became of the rest.
 Text InstallFailureText(const std::vector<InstallFailure>& failures) {
   Text text = u"以下文件未能安装：\n";
   for (const InstallFailure& failure : failures) text += failure.destination + u"\n    " + failure.reason + u"\n";

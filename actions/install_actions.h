@@ -25,7 +25,6 @@ struct ActionContext {
 struct InstallFailure {
   Text destination;
   Text reason;
-  bool operator==(const InstallFailure&) const = default;
 };
 
 // The guard, the companion tool, every ticked edition in catalogue order, the
