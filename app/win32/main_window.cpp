@@ -92,6 +92,17 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_ACTIVATE:
+      // A dialog's own handling: focus leaves with the window and comes back with it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        RememberFocus();
+      } else {
+        RestoreFocus();
+      }
+      return 0;
+    case WM_SETFOCUS:
+      RestoreFocus();
+      return 0;
     case WM_CLOSE:
       if (events_.close) events_.close();
       DestroyWindow(handle());
@@ -124,11 +135,37 @@ Text MainWindow::Caption() {
 }
 
 int MainWindow::MessageBox(const Text& text, const Text& title, uint32_t style) {
-  return ::MessageBoxW(handle(), Wide(text), Wide(title), style);
+  RememberFocus();
+  int answer = ::MessageBoxW(handle(), Wide(text), Wide(title), style);
+  RestoreFocus();
+  return answer;
 }
 
 void MainWindow::ShowErrorBox(const Text& text, const Text& title) {
   // Before the window is shown the box stands alone, with its own task-bar button.
   HWND owner = IsWindowVisible(handle()) ? handle() : nullptr;
+  RememberFocus();
   ::MessageBoxW(owner, Wide(text), Wide(title), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
+  if (owner) RestoreFocus();
+}
+
+void MainWindow::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus && IsChild(handle(), focus)) focus_ = focus;
+}
+
+void MainWindow::RestoreFocus() {
+  // An action may have disabled the control that had the focus (the uninstall button).
+  bool usable = focus_ && IsWindowEnabled(focus_) && IsWindowVisible(focus_);
+  HWND target = usable ? focus_ : FirstTabStop();
+  if (target) SetFocus(target);
+}
+
+HWND MainWindow::FirstTabStop() const {
+  for (HWND child = GetWindow(handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(child) && IsWindowVisible(child)) {
+      return child;
+    }
+  }
+  return nullptr;
 }

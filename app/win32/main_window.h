@@ -41,10 +41,16 @@ class MainWindow final : public Form, public FormView {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void MakeControls();
   Box Place(int left, int top, int width, int height) const;
+  // Keyboard focus as a dialog keeps it: the control that had it when the window
+  // was left gets it back, else the first enabled tab stop.
+  void RememberFocus();
+  void RestoreFocus();
+  HWND FirstTabStop() const;
 
   ScopedFont windowFont_, headlineFont_, uninstallFont_, creditFont_;
   std::array<HWND, kEditionCount> editions_{};
   HWND uninstall_ = nullptr;
   HWND headline_ = nullptr;
+  HWND focus_ = nullptr;
   Events events_;
 };

@@ -1,6 +1,6 @@
 // Drives the installer's real window as a person would: finds it, reads its
 // controls, clicks, answers message boxes, and checks what ended up on disk.
-// One scenario per run:  kavro_driver <scenario> <installer path> [dpi]
+// One scenario per run:  kavro_driver <scenario> <installer path> [dpi or package]
 // Prints what failed and exits non-zero; every wait is bounded.
 #include <windows.h>
 #include <shlobj.h>
@@ -64,6 +64,18 @@ wstring WorkDir() {
 
 bool Exists(const wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool IsFile(const wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The destination that the install record lists for an edition, or empty.
+wstring Recorded(const wchar_t* key) {
+  wchar_t value[1024] = {};
+  GetPrivateProfileStringW(L"已安装", key, L"", value, 1024, (SettingsDir() + L"Pelmo.ini").c_str());
+  return value;
+}
+
 // Polls until the condition holds or the time is up.
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD timeoutMs = kWaitMs) {
@@ -75,9 +87,15 @@ bool WaitFor(Condition condition, DWORD timeoutMs = kWaitMs) {
 }
 
 wstring TextOf(HWND window) {
-  wchar_t buffer[512] = {};
-  GetWindowTextW(window, buffer, 512);
+  wchar_t buffer[4096] = {};
+  GetWindowTextW(window, buffer, 4096);
   return buffer;
+}
+
+// A key pressed and released where the keyboard input goes: the focused control.
+void PressKey(HWND focus, WPARAM key) {
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
 }
 
 class Installer {
@@ -136,6 +154,30 @@ class Installer {
     SendMessageW(box, WM_COMMAND, answer, 0);
     WaitFor([&] { return !IsWindow(box); });
   }
+  // Expects a box with that title whose text holds each of the parts, answers it
+  // and gives its text.
+  wstring AnswerBoxHolding(const wstring& title, const std::vector<wstring>& parts, int answer) {
+    HWND box = Box();
+    if (!box) {
+      Fail(L"no message box titled \"" + title + L"\"");
+      return wstring();
+    }
+    Expect(TextOf(box) == title, L"box title \"" + TextOf(box) + L"\", expected \"" + title + L"\"");
+    wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+    for (const wstring& part : parts) {
+      Expect(shown.find(part) != wstring::npos, L"box text \"" + shown + L"\" does not name \"" + part + L"\"");
+    }
+    SendMessageW(box, WM_COMMAND, answer, 0);
+    WaitFor([&] { return !IsWindow(box); });
+    return shown;
+  }
+  // The control that has the keyboard focus in the installer's window.
+  HWND Focus() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(Window(), nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+  }
   bool NoBoxFor(DWORD ms) {
     return !WaitFor([&] {
       HWND w = FindWindowW(L"#32770", nullptr);
@@ -177,7 +219,7 @@ void RemoveRecordAndPlugins() {
 
 void ExpectInstalled(const bool (&expected)[12]) {
   for (int e = 0; e < 12; ++e) {
-    Expect(Exists(PluginPath(e)) == expected[e],
+    Expect(IsFile(PluginPath(e)) == expected[e],
            wstring(kEditions[e].key) + (expected[e] ? L" not installed" : L" installed though not expected"));
   }
 }
@@ -216,6 +258,9 @@ void InstallAll(const wstring& exe) {
   Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall button not enabled by the install");
   Expect(Exists(SettingsDir() + L"CT.exe"), L"CT.exe not in the settings folder");
   Expect(Exists(SettingsDir() + L"Pelmo.ini"), L"no install record");
+  // The user has a Chinese name: the work and settings folders have Chinese paths.
+  Expect(SettingsDir().find(L"张三") != wstring::npos, L"settings folder " + SettingsDir());
+  Expect(WorkDir().find(L"张三") != wstring::npos, L"work folder " + WorkDir());
   ExpectClosedCleanly(installer);
   // The next start offers uninstall.
   Installer again(exe);
@@ -411,6 +456,134 @@ void Geometry(const wstring& exe, int dpi) {
   ExpectClosedCleanly(installer);
 }
 
+// A file where X5's folder must go and a folder where X7's plug-in must go:
+// both are named with a reason, the other editions are installed and recorded.
+void InstallFailures(const wstring& exe) {
+  RemoveRecordAndPlugins();
+  const wstring blocked = L"C:\\Corel\\X5\\Draw";
+  RemoveDirectoryW((blocked + L"\\Plugins").c_str());
+  RemoveDirectoryW(blocked.c_str());
+  HANDLE file = CreateFileW(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  Expect(file != INVALID_HANDLE_VALUE, L"cannot make " + blocked);
+  CloseHandle(file);
+  const wstring taken = PluginPath(4);
+  SHCreateDirectoryExW(nullptr, taken.c_str(), nullptr);
+
+  Installer installer(exe);
+  installer.Click(kIdInstall);
+  wstring shown = installer.AnswerBoxHolding(L"提示", {PluginPath(1), taken, L"其余文件已安装"}, IDOK);
+  Expect(shown.find(PluginPath(0)) == wstring::npos, L"an installed edition is listed as failed");
+  bool expected[12];
+  for (int e = 0; e < 12; ++e) expected[e] = kRegistered[e] && e != 1 && e != 4;
+  ExpectInstalled(expected);
+  Expect(Recorded(L"X4") == PluginPath(0), L"X4 not recorded");
+  Expect(Recorded(L"X5").empty() && Recorded(L"X7_32").empty(), L"a failed edition is recorded");
+  Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall button not enabled");
+  ExpectClosedCleanly(installer);
+  DeleteFileW(blocked.c_str());
+  RemoveDirectoryW(taken.c_str());
+}
+
+// X4's plug-in held open: the uninstall names it, keeps its key and stays
+// offered; once it is free a second uninstall finishes.
+void HeldFile(const wstring& exe) {
+  InstallAll(exe);
+  HANDLE held = CreateFileW(PluginPath(0).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  Expect(held != INVALID_HANDLE_VALUE, L"cannot hold X4's plug-in open");
+  Installer installer(exe);
+  installer.Click(kIdUninstall);
+  wstring shown = installer.AnswerBoxHolding(L"提示", {PluginPath(0)}, IDOK);
+  Expect(shown.find(PluginPath(1)) == wstring::npos, L"a deleted file is named");
+  bool expected[12] = {true};
+  ExpectInstalled(expected);
+  Expect(Recorded(L"X4") == PluginPath(0), L"the held file's key is gone");
+  Expect(Recorded(L"X5").empty(), L"a deleted file's key stays");
+  Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall button disabled with a file left");
+  CloseHandle(held);
+  installer.Click(kIdUninstall);
+  installer.AnswerBox(L"提示", L"Kavro插件已卸载", IDOK);
+  ExpectInstalled({});
+  Expect(Recorded(L"X4").empty(), L"X4 still recorded");
+  Expect(!IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall button still enabled");
+  ExpectClosedCleanly(installer);
+}
+
+// The script registers X5 with "C:\Corel\X5\Config\" (a trailing backslash)
+// and X7 under a folder whose name has characters outside GBK.
+void UnusualHosts(const wstring& exe) {
+  RemoveRecordAndPlugins();
+  const wstring unicodePlugin = L"C:\\Corel\\Ωμέγα한글😀\\Draw\\Plugins\\Pelmo.cpg";
+  Installer installer(exe);
+  Expect(Checked(installer.Edition(1)) && Checked(installer.Edition(4)), L"X5 or X7 not offered");
+  installer.Click(kIdInstall);
+  installer.AnswerBox(L"提示", L"Kavro插件安装完成", IDOK);
+  Expect(IsFile(PluginPath(1)), L"X5's plug-in is not in the host's folder");
+  Expect(!Exists(L"C:\\Corel\\X5\\CDraw"), L"X5's plug-in went to C:\\Corel\\X5\\CDraw");
+  Expect(IsFile(unicodePlugin), L"X7's plug-in is not under its Unicode folder");
+  Expect(Recorded(L"X7_32") == unicodePlugin, L"X7 recorded as " + Recorded(L"X7_32"));
+  installer.Click(kIdUninstall);
+  installer.AnswerBox(L"提示", L"Kavro插件已卸载", IDOK);
+  Expect(!Exists(unicodePlugin), L"X7's plug-in stays after the uninstall");
+  ExpectClosedCleanly(installer);
+}
+
+// The focus starts on the first enabled box, so Space works at once; after a
+// message box it is back on the control that had it; Enter and Escape run nothing.
+void Focus(const wstring& exe) {
+  RemoveRecordAndPlugins();
+  Installer installer(exe);
+  HWND x4 = installer.Edition(0), x5 = installer.Edition(1);
+  Expect(WaitFor([&] { return installer.Focus() == x4; }, 5000), L"X4 has no focus at start");
+  PressKey(installer.Focus(), VK_SPACE);
+  Expect(WaitFor([&] { return !Checked(x4); }, 2000), L"Space did not untick X4");
+  PressKey(installer.Focus(), VK_TAB);
+  Expect(WaitFor([&] { return installer.Focus() == x5; }, 2000), L"Tab did not move to X5");
+  installer.Click(kIdInstall);
+  installer.AnswerBox(L"提示", L"Kavro插件安装完成", IDOK);
+  Expect(WaitFor([&] { return installer.Focus() == x5; }, 2000), L"the focus did not come back to X5");
+  for (WPARAM key : {VK_RETURN, VK_ESCAPE}) PressKey(x5, key);
+  Expect(installer.NoBoxFor(1000), L"Enter or Escape started an action");
+  Expect(IsWindowVisible(installer.Window()), L"Escape closed the window");
+  bool expected[12];
+  for (int e = 0; e < 12; ++e) expected[e] = kRegistered[e] && e != 0;
+  ExpectInstalled(expected);
+  ExpectClosedCleanly(installer);
+}
+
+// A copy of the installer, in the user's Chinese temporary folder, that carries
+// another package; X4 gets the package's odd-named file beside the plug-in.
+void PackageNames(const wstring& exe, const wstring& zip, const wstring& oddName) {
+  RemoveRecordAndPlugins();
+  const wstring copy = WorkDir().substr(0, WorkDir().size() - 11) + L"安装程序.exe";
+  Expect(CopyFileW(exe.c_str(), copy.c_str(), FALSE) != 0, L"cannot copy the installer to " + copy);
+  std::vector<char> bytes;
+  HANDLE file = CreateFileW(zip.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD size = GetFileSize(file, nullptr), got = 0;
+  bytes.resize(size);
+  Expect(file != INVALID_HANDLE_VALUE && ReadFile(file, bytes.data(), size, &got, nullptr) && got == size,
+         L"cannot read " + zip);
+  CloseHandle(file);
+  HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
+  Expect(update && UpdateResourceW(update, RT_RCDATA, L"INSTALL", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                   bytes.data(), size) &&
+             EndUpdateResourceW(update, FALSE),
+         L"cannot put the package into " + copy);
+  {
+    Installer installer(copy);
+    for (int e = 0; e < 12; ++e) {
+      Expect(Checked(installer.Edition(e)) == (e == 0), wstring(kEditions[e].key) + L" ticked wrongly");
+    }
+    Expect(IsFile(WorkDir() + L"install\\32\\" + oddName), L"the package's file was not unpacked as " + oddName);
+    installer.Click(kIdInstall);
+    installer.AnswerBox(L"提示", L"Kavro插件安装完成", IDOK);
+    Expect(IsFile(PluginPath(0)), L"X4's plug-in not installed");
+    Expect(IsFile(L"C:\\Corel\\X4\\Draw\\Plugins\\" + oddName), oddName + L" not installed");
+    ExpectClosedCleanly(installer);
+  }
+  DeleteFileW((L"C:\\Corel\\X4\\Draw\\Plugins\\" + oddName).c_str());
+  DeleteFileW(copy.c_str());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -434,6 +607,12 @@ int wmain(int argc, wchar_t** argv) {
   else if (scenario == L"failed_start") FailedStart(exe);
   else if (scenario == L"unwritable_record") UnwritableRecord(exe);
   else if (scenario == L"geometry") Geometry(exe, argc > 3 ? _wtoi(argv[3]) : 96);
+  else if (scenario == L"install_failures") InstallFailures(exe);
+  else if (scenario == L"held_file") HeldFile(exe);
+  else if (scenario == L"unusual_hosts") UnusualHosts(exe);
+  else if (scenario == L"focus") Focus(exe);
+  else if (scenario == L"names_cp437" && argc > 3) PackageNames(exe, argv[3], L"Café.cpg");
+  else if (scenario == L"names_utf8" && argc > 3) PackageNames(exe, argv[3], L"插件说明.cpg");
   else {
     std::fwprintf(stderr, L"unknown scenario %ls\n", scenario.c_str());
     return 2;

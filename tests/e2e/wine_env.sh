@@ -6,7 +6,11 @@ WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The package configuration is GBK text: the installer reads it in the ANSI code page 936.
+# Wine also maps Windows file names to Linux ones through this UTF-8 locale.
 { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+# The Windows user has a Chinese name, as many of the installer's users do: the
+# temporary and application-data folders then have Chinese paths.
+export USER=张三 LOGNAME=张三
 
 # Starts Xvfb on the first free display number and exports DISPLAY.
 start_xvfb() {
