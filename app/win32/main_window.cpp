@@ -135,7 +135,7 @@ Text MainWindow::Caption() {
 }
 
 int MainWindow::MessageBox(const Text& text, const Text& title, uint32_t style) {
-  RememberFocus();
+  NoteFocusBeforeBox();
   int answer = ::MessageBoxW(handle(), Wide(text), Wide(title), style);
   RestoreFocus();
   return answer;
@@ -144,7 +144,7 @@ int MainWindow::MessageBox(const Text& text, const Text& title, uint32_t style) 
 void MainWindow::ShowErrorBox(const Text& text, const Text& title) {
   // Before the window is shown the box stands alone, with its own task-bar button.
   HWND owner = IsWindowVisible(handle()) ? handle() : nullptr;
-  RememberFocus();
+  NoteFocusBeforeBox();
   ::MessageBoxW(owner, Wide(text), Wide(title), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TASKMODAL));
   if (owner) RestoreFocus();
 }
@@ -154,8 +154,13 @@ void MainWindow::RememberFocus() {
   if (focus && IsChild(handle(), focus)) focus_ = focus;
 }
 
+void MainWindow::NoteFocusBeforeBox() {
+  // None of the controls has it when the action disabled the one that had it.
+  HWND focus = GetFocus();
+  focus_ = focus && IsChild(handle(), focus) ? focus : nullptr;
+}
+
 void MainWindow::RestoreFocus() {
-  // An action may have disabled the control that had the focus (the uninstall button).
   bool usable = focus_ && IsWindowEnabled(focus_) && IsWindowVisible(focus_);
   HWND target = usable ? focus_ : FirstTabStop();
   if (target) SetFocus(target);

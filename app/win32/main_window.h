@@ -44,6 +44,7 @@ class MainWindow final : public Form, public FormView {
   // Keyboard focus as a dialog keeps it: the control that had it when the window
   // was left gets it back, else the first enabled tab stop.
   void RememberFocus();
+  void NoteFocusBeforeBox();
   void RestoreFocus();
   HWND FirstTabStop() const;
 

@@ -538,15 +538,23 @@ void Focus(const wstring& exe) {
   Expect(WaitFor([&] { return !Checked(x4); }, 2000), L"Space did not untick X4");
   PressKey(installer.Focus(), VK_TAB);
   Expect(WaitFor([&] { return installer.Focus() == x5; }, 2000), L"Tab did not move to X5");
+  // A click gives the button the focus, as a mouse click does.
+  HWND install = installer.Control(kIdInstall);
   installer.Click(kIdInstall);
   installer.AnswerBox(L"提示", L"Kavro插件安装完成", IDOK);
-  Expect(WaitFor([&] { return installer.Focus() == x5; }, 2000), L"the focus did not come back to X5");
-  for (WPARAM key : {VK_RETURN, VK_ESCAPE}) PressKey(x5, key);
+  Expect(WaitFor([&] { return installer.Focus() == install; }, 2000),
+         L"the focus did not come back to the install button");
+  PressKey(install, VK_TAB);
+  Expect(WaitFor([&] { return installer.Focus() == installer.Control(kIdUninstall); }, 2000),
+         L"Tab did not move to the uninstall button");
+  installer.Click(kIdUninstall);
+  installer.AnswerBox(L"提示", L"Kavro插件已卸载", IDOK);
+  // The uninstall button had the focus but is disabled now: the first enabled box gets it.
+  Expect(WaitFor([&] { return installer.Focus() == x4; }, 2000), L"the focus is on control " + Str(GetDlgCtrlID(installer.Focus())) + L", not on X4, after the uninstall");
+  for (WPARAM key : {VK_RETURN, VK_ESCAPE}) PressKey(x4, key);
   Expect(installer.NoBoxFor(1000), L"Enter or Escape started an action");
   Expect(IsWindowVisible(installer.Window()), L"Escape closed the window");
-  bool expected[12];
-  for (int e = 0; e < 12; ++e) expected[e] = kRegistered[e] && e != 0;
-  ExpectInstalled(expected);
+  ExpectInstalled({});
   ExpectClosedCleanly(installer);
 }
 
