@@ -33,8 +33,14 @@ std::vector<Case> Cases() {
   shared.Put32(shared.centralHeaders[1] + 42, static_cast<uint32_t>(shared.localHeaders[0]));
   return {
       {"truncated", truncated, {u"damaged", u"end-of-central-directory"}},
-      {"no end record", Patched(good, [](ZipImage& z) { z.Put16(z.endRecord + 20, 5); }),
-       {u"end-of-central-directory"}},
+      {"end record announcing a comment that is not there",
+       Patched(good, [](ZipImage& z) { z.Put16(z.endRecord + 20, 5); }),
+       {u"damaged", u"end-of-central-directory record announces a comment of 5 bytes, but only 0 bytes follow"}},
+      {"bytes after the end record", Patched(good, [](ZipImage& z) { z.bytes.insert(z.bytes.end(), 7, 'x'); }),
+       {u"damaged", u"7 bytes follow its end-of-central-directory record,"}},
+      {"a byte after the end record and its comment",
+       Patched(ZipBuilder().Add("a", "alpha").WithComment("note").Build(), [](ZipImage& z) { z.bytes.push_back(0); }),
+       {u"1 byte follows its end-of-central-directory record and comment"}},
       {"bad end signature", Patched(good, [](ZipImage& z) { z.Put32(z.endRecord, 0x06054B51); }),
        {u"end-of-central-directory"}},
       {"bad central signature", Patched(good, [](ZipImage& z) { z.Put32(z.centralHeaders[1], 0x02014B51); }),
