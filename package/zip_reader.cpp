@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -89,7 +90,9 @@ ZipReader::ZipReader(ReadableFile& archive)
   ReadOrDamaged(archive, tailOffset, tail.data(), tailSize);
   // Searching backwards, the first record whose comment reaches exactly the
   // archive's end is the end record; a signature inside the comment cannot
-  // pass for it. When none does, the nearest signature tells what went wrong.
+  // pass for it. When none does, the nearest signature is the end record if
+  // only zeros follow it (bsdtar pads what it writes to a pipe or to standard
+  // output to whole blocks); otherwise it tells what went wrong.
   size_t end = tailSize - kEndSize + 1;
   size_t nearest = kNotFound;
   while (end-- > 0) {
@@ -106,10 +109,14 @@ ZipReader::ZipReader(ReadableFile& archive)
       Damaged(u"its end-of-central-directory record announces a comment of " + Number(commentLength) +
               u" bytes, but only " + Number(available) + u" bytes follow it");
     }
-    const size_t stray = available - commentLength;
-    Damaged(Number(stray) + (stray == 1 ? u" byte follows" : u" bytes follow") +
-            u" its end-of-central-directory record" + (commentLength ? u" and comment" : u"") +
-            u", which must end the archive");
+    const auto after = tail.begin() + static_cast<ptrdiff_t>(nearest + kEndSize + commentLength);
+    if (std::any_of(after, tail.end(), [](uint8_t byte) { return byte != 0; })) {
+      const size_t stray = available - commentLength;
+      Damaged(Number(stray) + (stray == 1 ? u" byte follows" : u" bytes follow") +
+              u" its end-of-central-directory record" + (commentLength ? u" and comment" : u"") +
+              u", which must end the archive");
+    }
+    end = nearest;
   }
   const uint8_t* record = tail.data() + end;
   const uint64_t endOffset = tailOffset + end;

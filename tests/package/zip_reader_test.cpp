@@ -207,6 +207,17 @@ TEST(ZipReader, FindsTheEndRecordBehindTheLongestComment) {
   EXPECT_EQ(all[0].data, "alpha");
 }
 
+TEST(ZipReader, TakesZerosAfterTheEndRecordForPadding) {
+  // bsdtar writing to standard output fills its last block of 10240 bytes with zeros.
+  for (const std::string comment : {"", "vendor note"}) {
+    ZipImage image = ZipBuilder().Add("a", "alpha").WithComment(comment).Build();
+    image.bytes.resize(10240, 0);
+    std::vector<Extracted> all = ExtractAll(image);
+    ASSERT_EQ(all.size(), 1u) << comment;
+    EXPECT_EQ(all[0].data, "alpha");
+  }
+}
+
 TEST(ZipReader, ARefusingSinkStopsTheExtractionNamingTheEntry) {
   class RefusingSink : public EntrySink {
    public:
