@@ -23,10 +23,13 @@ def literal(data, flush=NONE, retune=None):
 
 
 def run(pattern, length, flush=NONE, retune=None):
-    blocks, offset = divmod(length, 32768)
-    if offset >= 16384:
-        blocks, offset = blocks + 1, offset - 32768
-    piece = bytes([1, len(pattern) - 1]) + pattern + bytes([blocks]) + struct.pack("<h", offset)
+    if length < 65536:
+        piece = bytes([1, len(pattern) - 1]) + pattern + struct.pack("<H", length)
+    else:
+        blocks, offset = divmod(length, 32768)
+        if offset >= 16384:
+            blocks, offset = blocks + 1, offset - 32768
+        piece = bytes([3, len(pattern) - 1]) + pattern + bytes([blocks]) + struct.pack("<h", offset)
     piece += bytes([flush | (RETUNE if retune is not None else 0)])
     return piece + (bytes([retune]) if retune is not None else b"")
 

@@ -14,8 +14,9 @@
 //       kind byte: bit 0 a run, else literal bytes;
 //         literal: length byte, then that many bytes;
 //         run: pattern length (1 + byte % 32), the pattern, then the run's
-//              length as 32 KiB blocks (byte % 24) plus a signed 16-bit offset,
-//              so that every buffer boundary is a small mutation away;
+//              length: with kind bit 1, 32 KiB blocks (byte % 20) plus a
+//              signed 16-bit offset, so that every buffer boundary is a small
+//              mutation away; without it, an unsigned 16-bit length;
 //       flush byte (byte % 5: none, partial, sync, full, block; deflate only);
 //         bit 7 retunes level and strategy from the next byte.
 //   archive tail: comment length (byte % 64) and its bytes, then zero padding
@@ -35,7 +36,7 @@
 namespace {
 
 // Entries stay small enough that every execution is quick.
-constexpr size_t kMostData = 3 * 1024 * 1024;
+constexpr size_t kMostData = 640 * 1024;
 
 class Input {
  public:
@@ -145,13 +146,19 @@ std::string EntryData(Input& input, Deflater* deflater, size_t& budget) {
   const int pieces = input.Byte() % 8;
   for (int i = 0; i < pieces; ++i) {
     std::string piece;
-    if (input.Byte() & 1) {
-      const std::string pattern = input.Bytes(1 + input.Byte() % 32);
-      const size_t blocks = input.Byte() % 24;
-      const int16_t offset = static_cast<int16_t>(input.Byte() | input.Byte() << 8);
-      const long length = std::max(0L, static_cast<long>(blocks * 32768) + offset);
+    const uint8_t kind = input.Byte();
+    if (kind & 1) {
+      piece = input.Bytes(1 + input.Byte() % 32);
+      long length;
+      if (kind & 2) {
+        const size_t blocks = input.Byte() % 20;
+        const int16_t offset = static_cast<int16_t>(input.Byte() | input.Byte() << 8);
+        length = std::max(0L, static_cast<long>(blocks * 32768) + offset);
+      } else {
+        length = input.Byte() | input.Byte() << 8;
+      }
       const size_t size = std::min(static_cast<size_t>(length), budget);
-      while (piece.size() < size) piece += pattern;
+      while (piece.size() < size) piece.append(piece, 0, std::min(piece.size(), size - piece.size()));
       piece.resize(size);
     } else {
       piece = input.Bytes(std::min<size_t>(input.Byte(), budget));
