@@ -17,8 +17,9 @@
 //              length: with kind bit 1, 32 KiB blocks (byte % 20) plus a
 //              signed 16-bit offset, so that every buffer boundary is a small
 //              mutation away; without it, an unsigned 16-bit length;
-//       flush byte (byte % 5: none, partial, sync, full, block; deflate only);
-//         bit 7 retunes level and strategy from the next byte.
+//       flush byte (byte % 5: none, partial, sync, full, block), then with
+//         its bit 7 a byte that retunes level (% 10) and strategy (/ 10 % 5);
+//         both are read for stored entries too and mean nothing there.
 //   archive tail: comment length (byte % 64) and its bytes, then zero padding
 //   (byte % 3 * 512), which bsdtar writes too.
 #include <zlib.h>
@@ -42,6 +43,11 @@ class Input {
  public:
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // Little-endian.
+  uint16_t Word() {
+    const uint8_t low = Byte();
+    return static_cast<uint16_t>(low | Byte() << 8);
+  }
   std::string Bytes(size_t count) {
     std::string bytes;
     while (count-- > 0) bytes.push_back(static_cast<char>(Byte()));
@@ -152,10 +158,10 @@ std::string EntryData(Input& input, Deflater* deflater, size_t& budget) {
       long length;
       if (kind & 2) {
         const size_t blocks = input.Byte() % 20;
-        const int16_t offset = static_cast<int16_t>(input.Byte() | input.Byte() << 8);
+        const int16_t offset = static_cast<int16_t>(input.Word());
         length = std::max(0L, static_cast<long>(blocks * 32768) + offset);
       } else {
-        length = input.Byte() | input.Byte() << 8;
+        length = input.Word();
       }
       const size_t size = std::min(static_cast<size_t>(length), budget);
       while (piece.size() < size) piece.append(piece, 0, std::min(piece.size(), size - piece.size()));
@@ -165,12 +171,10 @@ std::string EntryData(Input& input, Deflater* deflater, size_t& budget) {
     }
     budget -= piece.size();
     const uint8_t flush = input.Byte();
+    const uint8_t tune = flush & 0x80 ? input.Byte() : 0;
     if (deflater) {
       deflater->Feed(piece, kFlushes[flush % 5]);
-      if (flush & 0x80) {
-        const uint8_t tune = input.Byte();
-        deflater->Retune(tune % 10, kStrategies[tune / 10 % 5]);
-      }
+      if (flush & 0x80) deflater->Retune(tune % 10, kStrategies[tune / 10 % 5]);
     }
     data += piece;
   }
