@@ -46,3 +46,5 @@ write("package", [("install.ini", b"[X4]\r\na=32\\1.cpg;Draw\\Plugins\\Pelmo.cpg
 write("stored", [("readme.txt", b"read me", S), ("CT.exe", b"MZ", S)])
 write("data_descriptor", [("32/1.cpg", b"abc" * 30, D), ("x.txt", b"x", S)], stream=True)
 write("utf8_names", [("插件/", b"", S), ("插件/说明.txt", "说明".encode("utf-8"), D)])
+# Unpacking replaces the first "CT.exe" with the second.
+write("same_name", [("CT.exe", b"old tool", S), ("CT.exe", b"new tool" * 4, D)])

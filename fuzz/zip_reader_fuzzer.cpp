@@ -99,7 +99,12 @@ class MemoryFiles : public FileSystem {
     return folders_.insert(path).second;
   }
   bool RemoveFolder(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a folder"); }
-  bool RemoveFile(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a file"); }
+  // Unpacking removes a file before it writes one of the same name (two
+  // entries may share a name); the only files there are its own.
+  bool RemoveFile(const Text& path) override {
+    Check(files_.erase(path) == 1);
+    return true;
+  }
   bool Copy(const Text&, const Text&, bool, Text*) override { FailCheck(__FILE__, __LINE__, "unpacking copied a file"); }
   std::vector<FolderEntry> List(const Text&) override { return {}; }
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override {

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@ constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kLongestComment = 0xFFFF;
+constexpr size_t kNotFound = static_cast<size_t>(-1);
 
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
@@ -86,16 +88,36 @@ ZipReader::ZipReader(ReadableFile& archive)
   const uint64_t tailOffset = archiveSize - tailSize;
   std::vector<uint8_t> tail(tailSize);
   ReadOrDamaged(archive, tailOffset, tail.data(), tailSize);
+  // Searching backwards, the first record whose comment reaches exactly the
+  // archive's end is the end record; a signature inside the comment cannot
+  // pass for it. When none does, the nearest signature is the end record if
+  // only zeros follow it (bsdtar pads what it writes to a pipe or to standard
+  // output to whole blocks); otherwise it tells what went wrong.
   size_t end = tailSize - kEndSize + 1;
-  bool found = false;
+  size_t nearest = kNotFound;
   while (end-- > 0) {
     const uint8_t* p = tail.data() + end;
-    if (Get32(p) == kEndSignature && end + kEndSize + Get16(p + 20) == tailSize) {
-      found = true;
-      break;
-    }
+    if (Get32(p) != kEndSignature) continue;
+    if (end + kEndSize + Get16(p + 20) == tailSize) break;
+    if (nearest == kNotFound) nearest = end;
   }
-  if (!found) Damaged(u"it has no end-of-central-directory record");
+  if (end == kNotFound) {
+    if (nearest == kNotFound) Damaged(u"it has no end-of-central-directory record");
+    const size_t commentLength = Get16(tail.data() + nearest + 20);
+    const size_t available = tailSize - nearest - kEndSize;
+    if (commentLength > available) {
+      Damaged(u"its end-of-central-directory record announces a comment of " + Number(commentLength) +
+              u" bytes, but only " + Number(available) + u" bytes follow it");
+    }
+    const auto after = tail.begin() + static_cast<ptrdiff_t>(nearest + kEndSize + commentLength);
+    if (std::any_of(after, tail.end(), [](uint8_t byte) { return byte != 0; })) {
+      const size_t stray = available - commentLength;
+      Damaged(Number(stray) + (stray == 1 ? u" byte follows" : u" bytes follow") +
+              u" its end-of-central-directory record" + (commentLength ? u" and comment" : u"") +
+              u", which must end the archive");
+    }
+    end = nearest;
+  }
   const uint8_t* record = tail.data() + end;
   const uint64_t endOffset = tailOffset + end;
 
@@ -252,20 +274,24 @@ void ZipReader::Extract(const ZipEntry& entry, EntrySink& sink) {
     Inflater inflater;
     if (!inflater.Start()) Raise(u"The deflate decoder cannot start: out of memory.");
     z_stream& stream = inflater.stream();
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-      if (stream.avail_in == 0) {
-        if (inputLeft == 0) EntryFails(entry.name, u"ends before its deflate stream does");
+    // inflate may have used up the input and still owe output (the rest of a
+    // long match, a literal that did not fit, the final block's end code), so
+    // the input runs short only when inflate makes no progress with fresh
+    // output space: it then answers Z_BUF_ERROR.
+    for (;;) {
+      if (stream.avail_in == 0 && inputLeft > 0) {
         stream.avail_in = static_cast<uInt>(readInput());
         stream.next_in = input_.get();
       }
       stream.next_out = output_.get();
       stream.avail_out = kOutputSize;
-      status = inflate(&stream, Z_NO_FLUSH);
+      const int status = inflate(&stream, Z_NO_FLUSH);
+      if (status == Z_BUF_ERROR) EntryFails(entry.name, u"ends before its deflate stream does");
       if (status != Z_OK && status != Z_STREAM_END) {
         EntryFails(entry.name, u"does not inflate: " + FromUtf8(stream.msg ? stream.msg : "damaged deflate data"));
       }
       deliver(output_.get(), kOutputSize - stream.avail_out);
+      if (status == Z_STREAM_END) break;
     }
     if (stream.avail_in != 0 || inputLeft != 0) EntryFails(entry.name, u"holds data past the end of its deflate stream");
   }

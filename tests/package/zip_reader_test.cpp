@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "platform/error.h"
@@ -87,6 +90,98 @@ TEST(ZipReader, ExtractsEveryKindOfEntryInCentralDirectoryOrder) {
   }
 }
 
+// The reader's input and output buffers hold 256 KiB each; these sizes sit
+// on either side of one and two of them.
+constexpr size_t kBuffer = 256 * 1024;
+const size_t kBoundarySizes[] = {0,           1,           kBuffer - 1,     kBuffer,         kBuffer + 1,
+                                 kBuffer + 21, kBuffer + 257, kBuffer + 258,   kBuffer + 259,   2 * kBuffer - 1,
+                                 2 * kBuffer,  2 * kBuffer + 1, 2 * kBuffer + 258};
+
+std::string DeflateAt(const std::string& data, int level) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  std::string out(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) throw std::runtime_error("deflate");
+  return out;
+}
+
+// One entry, stored (level -1 here) or deflated at the level, as an archive.
+ZipImage OneEntry(const std::string& data, int level) {
+  if (level < 0) return ZipBuilder().Add("entry.bin", data, 0).Build();
+  ZipImage image = ZipBuilder().AddEncoded("entry.bin", DeflateAt(data, level), 8, static_cast<uint32_t>(data.size())).Build();
+  image.PutCrc(0, static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size())));
+  return image;
+}
+
+std::string Content(const std::string& kind, size_t size) {
+  if (kind == "zeros") return std::string(size, '\0');
+  if (kind == "text") return Compressible(size);
+  return RandomBytes(size, static_cast<uint32_t>(size));
+}
+
+void ExpectRoundTrip(const std::string& data, int level, const std::string& what) {
+  std::vector<Extracted> all;
+  try {
+    all = ExtractAll(OneEntry(data, level));
+  } catch (const Error& error) {
+    ADD_FAILURE() << what << ": " << ToUtf8(error.message);
+    return;
+  }
+  ASSERT_EQ(all.size(), 1u) << what;
+  EXPECT_TRUE(all[0].data == data) << what << ": the data differ";
+}
+
+TEST(ZipReader, ExtractsEntriesOfEverySizeAroundItsBuffers) {
+  for (const std::string kind : {"zeros", "text", "random"}) {
+    for (size_t size : kBoundarySizes) {
+      const std::string data = Content(kind, size);
+      for (int level : {-1, 0, 1, 6, 9}) {
+        ExpectRoundTrip(data, level, kind + " of " + std::to_string(size) + " bytes at level " + std::to_string(level));
+      }
+    }
+  }
+}
+
+// Data that deflate cannot shrink, sized so that its deflate stream is the
+// given length: the input buffer then runs out on a chosen byte.
+std::string RandomDeflatingTo(size_t compressed, int level) {
+  size_t size = compressed;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const size_t actual = DeflateAt(RandomBytes(size, 5), level).size();
+    if (actual == compressed) break;
+    size = size + compressed - actual;
+  }
+  return RandomBytes(size, 5);
+}
+
+TEST(ZipReader, ExtractsDeflateStreamsEndingAroundTheInputBuffer) {
+  for (size_t compressed : {kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer, 2 * kBuffer + 1}) {
+    for (int level : {0, 1, 9}) {
+      const std::string data = RandomDeflatingTo(compressed, level);
+      ExpectRoundTrip(data, level, "a stream of about " + std::to_string(compressed) + " bytes at level " + std::to_string(level));
+    }
+  }
+}
+
+// Long runs end in matches of up to 258 bytes: every size in that reach of
+// the output buffer's end has the output fill as the input runs out.
+TEST(ZipReader, ExtractsRunsThatFillTheOutputBufferAsTheInputEnds) {
+  for (size_t size = kBuffer + 1; size <= kBuffer + 259; ++size) {
+    for (int level : {1, 6, 9}) {
+      ExpectRoundTrip(std::string(size, '\0'), level, "zeros of " + std::to_string(size) + " bytes at level " + std::to_string(level));
+    }
+  }
+}
+
 TEST(ZipReader, ReadsNamesAsUtf8OnlyWhenEveryEntryIsFlagged) {
   const std::string umlaut = "\xC3\x84.txt";  // "Ä.txt" in UTF-8
   ZipImage allFlagged = ZipBuilder()
@@ -110,6 +205,17 @@ TEST(ZipReader, FindsTheEndRecordBehindTheLongestComment) {
   std::vector<Extracted> all = ExtractAll(ZipBuilder().Add("a", "alpha").WithComment(comment).Build());
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].data, "alpha");
+}
+
+TEST(ZipReader, TakesZerosAfterTheEndRecordForPadding) {
+  // bsdtar writing to standard output fills its last block of 10240 bytes with zeros.
+  for (const std::string comment : {"", "vendor note"}) {
+    ZipImage image = ZipBuilder().Add("a", "alpha").WithComment(comment).Build();
+    image.bytes.resize(10240, 0);
+    std::vector<Extracted> all = ExtractAll(image);
+    ASSERT_EQ(all.size(), 1u) << comment;
+    EXPECT_EQ(all[0].data, "alpha");
+  }
 }
 
 TEST(ZipReader, ARefusingSinkStopsTheExtractionNamingTheEntry) {
