@@ -33,4 +33,5 @@ class StdFileSystem : public FileSystem {
   std::vector<FolderEntry> List(const Text&) override { return {}; }
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override;
   std::unique_ptr<ReadableFile> OpenForReading(const Text&, Text*) override { return nullptr; }
+  std::unique_ptr<OpenFolder> OpenFolderAt(const Text&, Text*) override { return nullptr; }
 };
