@@ -46,7 +46,8 @@ class NoResources : public Resources {
 class NoProcesses : public Processes {
  public:
   bool Snapshot(std::vector<ProcessEntry>*) override { return false; }
-  void Terminate(uint32_t) override {}
+  bool InThisSession(uint32_t) override { return false; }
+  std::unique_ptr<RunningProcess> Open(uint32_t) override { return nullptr; }
   void Sleep(uint32_t) override {}
 };
 
