@@ -28,16 +28,11 @@ Text WithoutTrailingBackslash(Text path) {
 }
 
 // The folder that holds the work folder, and the work folder's own name.
-struct Placement {
-  Text parent;
-  Text name;
-};
-
-Placement PlacementOf(const Text& workDir) {
+void SplitWorkDir(const Text& workDir, Text* parent, Text* name) {
   const Text folder = WithoutTrailingBackslash(workDir);
   const size_t cut = folder.find_last_of(u"\\/");
-  if (cut == Text::npos) return {Text(), folder};
-  return {folder.substr(0, cut + 1), folder.substr(cut + 1)};
+  *parent = cut == Text::npos ? Text() : folder.substr(0, cut + 1);
+  *name = cut == Text::npos ? folder : folder.substr(cut + 1);
 }
 
 [[noreturn]] void RaiseCannotCreate(const Text& path, const Text& systemMessage) {
@@ -88,14 +83,15 @@ void RemoveEntry(OpenFolder& parent, const Text& name) {
 // The work folder made anew, open to administrators alone. Whatever stood at
 // its name, perhaps planted there by another program, goes first.
 std::unique_ptr<OpenFolder> MakeFreshWorkFolder(FileSystem& files, const Text& workDir) {
-  const Placement placement = PlacementOf(workDir);
+  Text parentPath, name;
+  SplitWorkDir(workDir, &parentPath, &name);
   const Text archivePath = workDir + kArchiveName;
   Text systemMessage;
-  std::unique_ptr<OpenFolder> parent = files.OpenFolderAt(placement.parent, &systemMessage);
+  std::unique_ptr<OpenFolder> parent = files.OpenFolderAt(parentPath, &systemMessage);
   if (!parent) RaiseCannotCreate(archivePath, systemMessage);
   for (int attempt = 0; attempt < kFreshFolderTries; ++attempt) {
-    RemoveEntry(*parent, placement.name);
-    std::unique_ptr<OpenFolder> work = parent->MakeSubfolder(placement.name, FolderAccess::kElevatedOnly, &systemMessage);
+    RemoveEntry(*parent, name);
+    std::unique_ptr<OpenFolder> work = parent->MakeSubfolder(name, FolderAccess::kElevatedOnly, &systemMessage);
     if (work) return work;
   }
   RaiseCannotCreate(archivePath, systemMessage);
@@ -207,13 +203,14 @@ void UnpackArchive(FileSystem& files, const Text& workDir, const Text& archivePa
 
 void RemoveWorkDir(FileSystem& files, const Text& workDir) {
   if (!IsAbsolutePath(workDir)) return;
-  const Placement placement = PlacementOf(workDir);
-  if (placement.name.empty()) return;
+  Text parentPath, name;
+  SplitWorkDir(workDir, &parentPath, &name);
+  if (name.empty()) return;
   // A file of that name is not the work folder; a link at its name is
   // deleted as the link.
   const uint32_t attributes = files.Attributes(WithoutTrailingBackslash(workDir));
   if (attributes == kInvalidAttributes || !(attributes & (kAttributeDirectory | kAttributeReparsePoint))) return;
   Text systemMessage;
-  std::unique_ptr<OpenFolder> parent = files.OpenFolderAt(placement.parent, &systemMessage);
-  if (parent) RemoveEntry(*parent, placement.name);
+  std::unique_ptr<OpenFolder> parent = files.OpenFolderAt(parentPath, &systemMessage);
+  if (parent) RemoveEntry(*parent, name);
 }

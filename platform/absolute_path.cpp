@@ -12,10 +12,9 @@ bool IsAbsolutePath(TextView path) {
   if (path.size() >= 3 && IsLetter(path[0]) && path[1] == u':' && IsSlash(path[2])) return true;
   if (path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1])) {
     // A server and a share, each named.
-    size_t server = path.find_first_of(u"\\/", 2);
-    if (server == TextView::npos || server == 2) return false;
-    size_t share = path.find_first_of(u"\\/", server + 1);
-    return share != server + 1 && server + 1 < path.size();
+    size_t server = 2;
+    while (server < path.size() && !IsSlash(path[server])) ++server;
+    return server > 2 && server + 1 < path.size() && !IsSlash(path[server + 1]);
   }
 #ifndef _WIN32
   if (!path.empty() && path[0] == u'/') return true;

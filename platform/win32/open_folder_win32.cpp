@@ -28,6 +28,31 @@ bool IsSingleName(const Text& name) {
   return true;
 }
 
+// The two native calls, found in ntdll, which every process has loaded. Taken
+// at run time: ntdll's import library would also bring C library functions
+// that clash with the ones the program links.
+struct NativeCalls {
+  using CreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+  using ToWin32ErrorCall = ULONG(NTAPI*)(NTSTATUS);
+  CreateFileCall createFile;
+  ToWin32ErrorCall toWin32Error;
+};
+
+template <typename Function>
+Function LookUp(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const NativeCalls& Native() {
+  static const NativeCalls calls = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return NativeCalls{LookUp<NativeCalls::CreateFileCall>(ntdll, "NtCreateFile"),
+                       LookUp<NativeCalls::ToWin32ErrorCall>(ntdll, "RtlNtStatusToDosError")};
+  }();
+  return calls;
+}
+
 bool Information(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
   return GetFileInformationByHandle(handle, info) != 0;
 }
@@ -145,6 +170,8 @@ class Win32OpenFolder : public OpenFolder {
   DWORD Open(const Text& name, ACCESS_MASK access, ULONG share, ULONG disposition, ULONG options,
              PSECURITY_DESCRIPTOR descriptor, ScopedHandle* opened) {
     if (!IsSingleName(name) || name.size() > 0x7FFF) return ERROR_INVALID_NAME;
+    const NativeCalls& native = Native();
+    if (!native.createFile || !native.toWin32Error) return ERROR_CALL_NOT_IMPLEMENTED;
     UNICODE_STRING objectName;
     objectName.Length = static_cast<USHORT>(name.size() * sizeof(WCHAR));
     objectName.MaximumLength = objectName.Length;
@@ -153,10 +180,10 @@ class Win32OpenFolder : public OpenFolder {
     InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, handle_.get(), descriptor);
     IO_STATUS_BLOCK status = {};
     HANDLE handle = nullptr;
-    NTSTATUS result = NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+    NTSTATUS result = native.createFile(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
                                    share, disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
                                    nullptr, 0);
-    if (result < 0) return RtlNtStatusToDosError(result);
+    if (result < 0) return native.toWin32Error(result);
     opened->reset(handle);
     return 0;
   }
