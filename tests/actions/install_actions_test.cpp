@@ -30,6 +30,9 @@ class FileInUse : public FileSystem {
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* message) override {
     return inner_.OpenForReading(path, message);
   }
+  std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* message) override {
+    return inner_.OpenFolderAt(path, message);
+  }
 
  private:
   FileSystem& inner_;
