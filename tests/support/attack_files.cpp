@@ -92,13 +92,15 @@ uint32_t AttackFiles::Attributes(const Text& path) {
 bool AttackFiles::SetAttributes(const Text& path, uint32_t attributes) {
   return Observe(FileCall::kSetAttributes, path) && inner_.SetAttributes(path, attributes);
 }
-bool AttackFiles::MakeFolder(const Text& path) { return Observe(FileCall::kMakeFolder, path) && inner_.MakeFolder(path); }
+bool AttackFiles::MakeFolder(const Text& path, Text* systemMessage) {
+  return Observe(FileCall::kMakeFolder, path) && inner_.MakeFolder(path, systemMessage);
+}
 bool AttackFiles::RemoveFolder(const Text& path) {
   return Observe(FileCall::kRemoveFolder, path) && inner_.RemoveFolder(path);
 }
 bool AttackFiles::RemoveFile(const Text& path) { return Observe(FileCall::kRemoveFile, path) && inner_.RemoveFile(path); }
-bool AttackFiles::Copy(const Text& from, const Text& to, bool failIfExists) {
-  return Observe(FileCall::kCopy, to) && inner_.Copy(from, to, failIfExists);
+bool AttackFiles::Copy(const Text& from, const Text& to, bool failIfExists, Text* systemMessage) {
+  return Observe(FileCall::kCopy, to) && inner_.Copy(from, to, failIfExists, systemMessage);
 }
 std::vector<FolderEntry> AttackFiles::List(const Text& folder) {
   if (!Observe(FileCall::kList, folder)) return {};

@@ -38,10 +38,10 @@ class AttackFiles : public FileSystem {
 
   uint32_t Attributes(const Text& path) override;
   bool SetAttributes(const Text& path, uint32_t attributes) override;
-  bool MakeFolder(const Text& path) override;
+  bool MakeFolder(const Text& path, Text* systemMessage = nullptr) override;
   bool RemoveFolder(const Text& path) override;
   bool RemoveFile(const Text& path) override;
-  bool Copy(const Text& from, const Text& to, bool failIfExists) override;
+  bool Copy(const Text& from, const Text& to, bool failIfExists, Text* systemMessage = nullptr) override;
   std::vector<FolderEntry> List(const Text& folder) override;
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override;
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* systemMessage) override;
