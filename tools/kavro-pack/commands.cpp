@@ -185,7 +185,7 @@ class PendingFile {
   explicit PendingFile(const fs::path& target) : target_(target), temporary_(target) {
     temporary_ += ".partial";
     Text message;
-    file_ = CreateForWriting(temporary_, &message);
+    file_ = CreateForWriting(temporary_, true, &message);
     if (!file_) Raise(u"Cannot create \"" + Display(temporary_) + u"\": " + message + u".");
   }
   ~PendingFile() {
@@ -342,7 +342,7 @@ int Extract(const std::vector<Text>& raw) {
     // An existing file may be a hard link to one elsewhere: it goes first.
     fs::remove(target, error);
     Text message;
-    FileHandle file = CreateForWriting(target, &message);
+    FileHandle file = CreateForWriting(target, false, &message);
     if (!file) Raise(u"Cannot create file \"" + Display(target) + u"\": " + message + u".");
     FileSink sink(file.get());
     archive.Reader().Extract(entry, sink);

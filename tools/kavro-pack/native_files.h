@@ -25,8 +25,8 @@ fs::path PathFrom(const Text& text);
 // Opens an existing file for reading; a symbolic link is refused, never
 // followed. Null with the system's message on failure.
 FileHandle OpenForReading(const fs::path& path, Text* systemMessage);
-// Creates or truncates a file for reading and writing.
-FileHandle CreateForWriting(const fs::path& path, Text* systemMessage);
+// Creates or truncates a file for reading and writing; an executable one may be run where that matters.
+FileHandle CreateForWriting(const fs::path& path, bool executable, Text* systemMessage);
 
 // Moves a finished file over the target in one step, replacing what is there.
 bool ReplaceWith(const fs::path& from, const fs::path& target, Text* systemMessage);

@@ -28,9 +28,13 @@ FileHandle OpenForReading(const fs::path& path, Text* systemMessage) {
   return FileHandle(file);
 }
 
-FileHandle CreateForWriting(const fs::path& path, Text* systemMessage) {
-  std::FILE* file = std::fopen(path.c_str(), "w+b");
-  if (!file) *systemMessage = SystemMessage(errno);
+FileHandle CreateForWriting(const fs::path& path, bool executable, Text* systemMessage) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0777 : 0666);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
+  if (!file) {
+    *systemMessage = SystemMessage(errno);
+    if (fd >= 0) close(fd);
+  }
   return FileHandle(file);
 }
 

@@ -61,7 +61,7 @@ FileHandle OpenForReading(const fs::path& path, Text* systemMessage) {
   return FileHandle(file);
 }
 
-FileHandle CreateForWriting(const fs::path& path, Text* systemMessage) {
+FileHandle CreateForWriting(const fs::path& path, bool, Text* systemMessage) {
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
