@@ -68,6 +68,18 @@ TEST(Commands, ArchivesWithRefusedNamesAreErrors) {
   EXPECT_EQ(Pack({u"lint", Arg(climbing)}), kPackageError);
 }
 
+#ifndef _WIN32
+// Wine 8 makes no links; natively a link planted in the target folder is refused, never written through.
+TEST(Commands, ExtractWritesNothingThroughALink) {
+  ScratchFolder package, out, elsewhere;
+  fs::path setup = BuildClean(package, out);
+  fs::create_directories(out.path() / "x");
+  fs::create_directory_symlink(elsewhere.path(), out.path() / "x" / "32");
+  EXPECT_EQ(Pack({u"extract", Arg(setup), u"-C", Arg(out.path() / "x")}), kPackageError);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+#endif
+
 TEST(Commands, DamagedArchivesAreErrors) {
   ScratchFolder folder;
   ZipImage zip = ZipBuilder().Add("install.ini", Utf16(SampleConfig())).Build();

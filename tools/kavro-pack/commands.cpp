@@ -314,8 +314,7 @@ void RefuseLinksOnTheWay(const fs::path& root, const fs::path& relative) {
   fs::path at = root;
   for (const fs::path& part : relative) {
     at /= part;
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(at, error))) {
+    if (IsLink(at)) {
       Raise(u"Cannot write \"" + Display(at) + u"\": it is a symbolic link, and nothing is written through links.");
     }
   }

@@ -22,6 +22,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 Text Display(const fs::path& path);
 fs::path PathFrom(const Text& text);
 
+// True for a symbolic link, and on Windows for any reparse point (a junction too).
+bool IsLink(const fs::path& path);
+
 // Opens an existing file for reading; a symbolic link is refused, never
 // followed. Null with the system's message on failure.
 FileHandle OpenForReading(const fs::path& path, Text* systemMessage);

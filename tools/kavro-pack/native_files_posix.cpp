@@ -14,6 +14,11 @@ Text SystemMessage(int error) { return FromUtf8(std::strerror(error)); }
 Text Display(const fs::path& path) { return FromUtf8(path.string()); }
 fs::path PathFrom(const Text& text) { return fs::path(ToUtf8(text)); }
 
+bool IsLink(const fs::path& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 FileHandle OpenForReading(const fs::path& path, Text* systemMessage) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {

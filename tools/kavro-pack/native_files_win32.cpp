@@ -42,6 +42,11 @@ Text Display(const fs::path& path) {
 
 fs::path PathFrom(const Text& text) { return fs::path(std::wstring(text.begin(), text.end())); }
 
+bool IsLink(const fs::path& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 FileHandle OpenForReading(const fs::path& path, Text* systemMessage) {
   // Opened as the link itself, so that a link is seen rather than followed.
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -51,7 +51,7 @@ class Walker {
         Error(u"\"" + name + u"\": " + FromUtf8(error.message()));
         continue;
       }
-      if (fs::is_symlink(status)) {
+      if (fs::is_symlink(status) || IsLink(path)) {
         Error(u"\"" + name + u"\" is a symbolic link; links are never followed, so put the file itself into the "
                              u"package");
       } else if (fs::is_directory(status)) {
