@@ -48,7 +48,7 @@ TEST(Build, SameFolderGivesSameBytes) {
   ASSERT_EQ(Build(package, out.path() / "a.exe"), kSuccess);
   // New times on every file change nothing.
   for (const auto& entry : fs::recursive_directory_iterator(package.path())) {
-    fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) + std::chrono::hours(1));
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), entry.last_write_time() + std::chrono::hours(1));
   }
   ASSERT_EQ(Build(package, out.path() / "b.exe"), kSuccess);
   EXPECT_EQ(ReadBytes(out.path() / "a.exe"), ReadBytes(out.path() / "b.exe"));

@@ -78,12 +78,13 @@ const LintCase kCases[] = {
      u"[X5] is supported but lists no file"},
     {"package file that no plan uses", [](const ScratchFolder& f) { f.Write("docs/notes.txt", "n"); },
      Finding::kWarning, u"\"docs/notes.txt\" is used by no install plan"},
-    {"name the installer would refuse", [](const ScratchFolder& f) { f.Write("extra/aux.txt", "x"); },
-     Finding::kWarning, u"is left out of the archive"},
     {"empty folder", [](const ScratchFolder& f) { fs::create_directories(f.path() / "empty"); }, Finding::kWarning,
      u"\"empty/\" is empty"},
 #ifndef _WIN32
-    // Wine 8 makes no symbolic links, and its file names ignore letter case.
+    // Wine 8 makes no symbolic links, its file names ignore letter case, and
+    // Windows makes no file that it would refuse to unpack.
+    {"name the installer would refuse", [](const ScratchFolder& f) { f.Write("extra/aux.txt", "x"); },
+     Finding::kWarning, u"is left out of the archive"},
     {"symbolic link", [](const ScratchFolder& f) { fs::create_symlink("/etc/passwd", f.path() / "passwd"); },
      Finding::kError, u"is a symbolic link"},
     {"names that are one file on Windows", [](const ScratchFolder& f) { f.Write("32/1.CPG", "other"); },

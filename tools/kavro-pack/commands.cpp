@@ -238,12 +238,12 @@ int Build(const std::vector<Text>& raw) {
   if (!fs::is_regular_file(stub, error)) Raise(u"The stub \"" + Display(stub) + u"\" does not exist; name it with --stub.");
 
   uint64_t archiveSize = 0;
+  PendingFile pending(output);
   {
     Text message;
     FileHandle stubHandle = OpenForReading(stub, &message);
     if (!stubHandle) Raise(u"Cannot open the stub \"" + Display(stub) + u"\": " + message + u".");
     NativeReadableFile stubFile(std::move(stubHandle));
-    PendingFile pending(output);
     ProgressBar progress(TotalSize(view));
     WriteInstaller(stubFile, Display(stub), pending.get(), Display(output), [&](std::FILE* out, uint64_t offset) {
       ZipWriter zip(out, offset, Display(output));
@@ -258,8 +258,9 @@ int Build(const std::vector<Text>& raw) {
       archiveSize = zip.Finish();
       return archiveSize;
     });
-    pending.Commit();
   }
+  // The stub is closed by now: Windows replaces no file that is open, and the stub may be the output.
+  pending.Commit();
   PrintLine(u"wrote " + Display(output) + u": " + Number(view.files.size()) + u" files, package " + Number(archiveSize) +
             u" bytes");
   return kSuccess;

@@ -16,7 +16,8 @@ Text SystemMessage(DWORD error) {
   Text message = length ? Text(reinterpret_cast<const char16_t*>(buffer), length) : u"Windows error " +
                                                                                          FromUtf8(std::to_string(error));
   LocalFree(buffer);
-  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' ')) {
+  while (!message.empty() &&
+         (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' ' || message.back() == u'.')) {
     message.pop_back();
   }
   return message;
