@@ -19,12 +19,12 @@ make_package() {
   mkdir -p "$dir/32" "$dir/media"
   printf '\xff\xfe' >"$dir/install.ini"
   printf '[支持]\r\nX4=1\r\n[X4]\r\n文件1=32\\1.cpg;Draw\\Plugins\\Pelmo.cpg\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$dir/install.ini"
-  head -c 4194304 /dev/urandom | base64 -w 76 | head -c 4194304 >"$dir/32/1.cpg"
+  head -c 3145728 /dev/urandom | base64 -w 0 >"$dir/32/1.cpg"
   for i in $(seq 2 "$files"); do
     if [ $((i % 2)) = 0 ]; then
       head -c 4194304 /dev/urandom >"$dir/media/noise$i.bin"
     else
-      head -c 3145728 /dev/urandom | base64 -w 76 | head -c 4194304 >"$dir/media/text$i.txt"
+      head -c 3145728 /dev/urandom | base64 -w 0 >"$dir/media/text$i.txt"
     fi
   done
 }
