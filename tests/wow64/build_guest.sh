@@ -69,8 +69,8 @@ cp "$(ls "$root"/boot/initrd.img-* | tail -n1)" "$out/initrd.img"
 # PID 1 of the guest: mounts the host's share and hands over to the run script there.
 cat >"$root/sbin/kavro-init" <<'EOF'
 #!/bin/sh
-mount -t proc proc /proc
-mount -t sysfs sys /sys
+mountpoint -q /proc || mount -t proc proc /proc
+mountpoint -q /sys || mount -t sysfs sys /sys
 mkdir -p /share
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=524288 share /share
 if [ -x /share/guest_run.sh ]; then /share/guest_run.sh; else echo "no /share/guest_run.sh"; fi

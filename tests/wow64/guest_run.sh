@@ -24,6 +24,9 @@ result() {  # result <name> <exit status>
 : >"$out/results"
 stamp "stage boot: guest up, $(nproc) cpus, $(uname -r)"
 
+# Debian's own `wine` command: the 32-bit loader, which hands 64-bit programs to wine64.
+# Started through wine64, a 32-bit program fails to load its kernel32.dll.
+export KAVRO_WINE=/usr/lib/wine/wine
 source "$share/e2e/wine_env.sh"
 release=$share/bin/KavroSetup.exe
 driver=$share/bin/kavro_driver.exe
