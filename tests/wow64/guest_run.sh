@@ -37,16 +37,10 @@ export WINEPREFIX=/root/prefix
 rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
 stamp "stage prefix: wineboot --init"
 timeout 150 "$WINE" wineboot --init >"$out/wineboot.log" 2>&1
+# The waiting process may give up before wineboot ends; the files tell whether it made the prefix.
+[ -f "$WINEPREFIX/system.reg" ] && [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]
 result prefix $?
 stamp "stage prefix: done"
-
-stamp "stage tests: unit test programs"
-for exe in "$share"/bin/tests/*/test_*.exe; do
-  name=unit_$(basename "$exe" .exe)
-  (cd "$(dirname "$exe")" && timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
-  result "$name" $?
-  grep -E '^\[  (PASSED|FAILED) ' "$out/$name.log" | sed "s/^/  $name: /"
-done
 
 # A record is UTF-16 with a byte-order mark, or text in the ANSI code page 936.
 show_text() {
@@ -83,6 +77,15 @@ result wow64_scenario $?
 cat "$out/wow64_scenario.log"
 end_wine
 unset XVFB_PID
+rm -f "$WINEPREFIX/.kavro-persistent"
+
+stamp "stage tests: unit test programs"
+for exe in "$share"/bin/tests/*/test_*.exe; do
+  name=unit_$(basename "$exe" .exe)
+  (cd "$(dirname "$exe")" && timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
+  result "$name" $?
+  grep -E '^\[  (PASSED|FAILED) ' "$out/$name.log" | sed "s/^/  $name: /"
+done
 
 stamp "stage tests: end-to-end test of the release exe"
 unset WINEPREFIX
