@@ -28,8 +28,11 @@ stamp "stage boot: guest up, $(nproc) cpus, $(uname -r)"
 # Started through wine64, a 32-bit program fails to load its kernel32.dll.
 export KAVRO_WINE=/usr/lib/wine/wine
 source "$share/e2e/wine_env.sh"
-release=$share/bin/KavroSetup.exe
-driver=$share/bin/kavro_driver.exe
+# The programs run from the guest's own disk: Wine maps executables into memory,
+# and pages of a large exe mapped over the 9p share read back as zeros.
+rm -rf /root/bin && cp -r "$share/bin" /root/bin
+release=/root/bin/KavroSetup.exe
+driver=/root/bin/kavro_driver.exe
 
 # One prefix on the guest's disk for the unit tests and the WOW64 scenario;
 # the end-to-end script makes its own, as it does on the host.
@@ -55,7 +58,7 @@ stamp "stage tests: WOW64 scenario"
 start_xvfb
 register_sample_hosts
 (
-  timeout 30 "$WINE" "$share/bin/kavro_wow64_probe.exe"
+  timeout 30 "$WINE" /root/bin/kavro_wow64_probe.exe
   probe=$?
   for s in install_all uninstall; do
     timeout 120 "$WINE" "$driver" "$s" "$(winpath "$release")"
@@ -80,7 +83,7 @@ unset XVFB_PID
 rm -f "$WINEPREFIX/.kavro-persistent"
 
 stamp "stage tests: unit test programs"
-for exe in "$share"/bin/tests/*/test_*.exe; do
+for exe in /root/bin/tests/*/test_*.exe; do
   name=unit_$(basename "$exe" .exe)
   (cd "$(dirname "$exe")" && timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
   result "$name" $?
