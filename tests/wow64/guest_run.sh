@@ -28,8 +28,8 @@ stamp "stage boot: guest up, $(nproc) cpus, $(uname -r)"
 # Started through wine64, a 32-bit program fails to load its kernel32.dll.
 export KAVRO_WINE=/usr/lib/wine/wine
 source "$share/e2e/wine_env.sh"
-# The programs run from the guest's own disk: Wine maps executables into memory,
-# and pages of a large exe mapped over the 9p share read back as zeros.
+# The programs run from the guest's own disk, as installed programs do: started
+# from the 9p share, four of the i686 test programs crashed at their first instruction.
 rm -rf /root/bin && cp -r "$share/bin" /root/bin
 release=/root/bin/KavroSetup.exe
 driver=/root/bin/kavro_driver.exe
