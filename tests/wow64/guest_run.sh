@@ -85,7 +85,8 @@ rm -f "$WINEPREFIX/.kavro-persistent"
 stamp "stage tests: unit test programs"
 for exe in /root/bin/tests/*/test_*.exe; do
   name=unit_$(basename "$exe" .exe)
-  (cd "$(dirname "$exe")" && timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
+  # In the locale ctest gives them on the host (no LC_ALL: code page 1252), not the end-to-end one.
+  (cd "$(dirname "$exe")" && env -u LC_ALL timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
   result "$name" $?
   grep -E '^\[  (PASSED|FAILED) ' "$out/$name.log" | sed "s/^/  $name: /"
 done
