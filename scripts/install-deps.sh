@@ -9,6 +9,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei icoutils x11-utils
   clang libclang-rt-14-dev unzip libarchive-tools zip p7zip-full python3 time locales
+  g++-mingw-w64-i686-posix qemu-system-x86 debootstrap e2fsprogs
 )
 
 # Wine maps Windows file names to Linux ones through the locale: without a

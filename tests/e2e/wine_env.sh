@@ -2,7 +2,7 @@
 # a display of its own, with CorelDRAW hosts registered in both registry views.
 # Source it; every command is bounded in time.
 
-WINE=/usr/lib/wine/wine64
+WINE=${KAVRO_WINE:-/usr/lib/wine/wine64}
 WINESERVER=/usr/lib/wine/wineserver
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The package configuration is GBK text: the installer reads it in the ANSI code page 936.
