@@ -122,6 +122,32 @@ TEST(Build, KeepEncodingShipsTheBytesAsTheyAre) {
   EXPECT_EQ(*archive.View().config, Gbk(SampleConfig()));
 }
 
+TEST(Build, AnArchiveGoesInByteForByteAfterLint) {
+  ScratchFolder out;
+  // The shipped layout: not sorted, the note stored, the configuration in GBK.
+  ZipImage zip = ZipBuilder()
+                     .Add("64/1.cpg", std::string(3000, 'b'))
+                     .Add("install.ini", Gbk(SampleConfig()))
+                     .Add("readme.txt", "note", 0)
+                     .Add("CT.exe", "MZ companion")
+                     .Add("32/1.cpg", std::string(3000, 'a'))
+                     .Build();
+  const std::string bytes(zip.bytes.begin(), zip.bytes.end());
+  fs::path archive = out.path() / "package.zip";
+  WriteBytes(archive, bytes);
+  fs::path setup = out.path() / "Setup.exe";
+  ASSERT_EQ(Pack({u"build", Arg(archive), u"-o", Arg(setup), u"--stub", Arg(TestStub("stub.exe"))}), kSuccess);
+  const std::vector<Resource> resources = ResourcesOf(setup);
+  EXPECT_EQ(ResourceBytes(setup, *FindPayload(resources)), bytes);
+
+  // Lint still stands guard: an archive whose plan names a missing file writes nothing.
+  ZipImage broken = ZipBuilder().Add("install.ini", Gbk(SampleConfig())).Build();
+  WriteBytes(archive, std::string(broken.bytes.begin(), broken.bytes.end()));
+  fs::path refused = out.path() / "Refused.exe";
+  EXPECT_EQ(Pack({u"build", Arg(archive), u"-o", Arg(refused), u"--stub", Arg(TestStub("stub.exe"))}), kPackageError);
+  EXPECT_FALSE(fs::exists(refused));
+}
+
 TEST(Build, RefusalsWriteNothing) {
   ScratchFolder package, out;
   WriteCleanPackage(package);

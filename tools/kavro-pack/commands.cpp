@@ -22,7 +22,7 @@ const Text kOverview =
     u"\n"
     u"commands:\n"
     u"  lint     PACKAGE_DIR|install.ini|Setup.exe   check a package as the installer would read it\n"
-    u"  build    PACKAGE_DIR -o Setup.exe            put a package into the installer\n"
+    u"  build    PACKAGE_DIR|package.zip -o Setup.exe put a package into the installer\n"
     u"  list     Setup.exe|package.zip               list the package's files\n"
     u"  extract  Setup.exe|package.zip -C DIR        unpack the package into DIR\n"
     u"  verify   Setup.exe                           check an installer before it ships\n"
@@ -44,14 +44,16 @@ const std::map<Text, Text> kHelp = {
      u"\n"
      u"Exit status 1 when there is an error; warnings alone give 0.\n"},
     {u"build",
-     u"usage: kavro-pack build PACKAGE_DIR -o Setup.exe [--stub KavroSetup.exe]\n"
+     u"usage: kavro-pack build PACKAGE_DIR|package.zip -o Setup.exe [--stub KavroSetup.exe]\n"
      u"                        [--code-page N] [--keep-encoding]\n"
      u"\n"
      u"Lints the package and, when it has no error, writes the installer: the stub\n"
-     u"with the package archive as its resource RCDATA \"INSTALL\". The archive is the\n"
-     u"same for the same files: fixed times, names in a fixed order, every file\n"
-     u"deflated unless storing it is no larger. Symbolic links are never followed.\n"
-     u"Nothing is written to Setup.exe unless the whole build succeeds.\n"
+     u"with the package archive as its resource RCDATA \"INSTALL\". From a folder the\n"
+     u"archive is the same for the same files: fixed times, names in a fixed order,\n"
+     u"every file deflated unless storing it is no larger. Symbolic links are never\n"
+     u"followed. A package.zip goes in byte for byte, with its order, methods and\n"
+     u"install.ini as they are. Nothing is written to Setup.exe unless the whole\n"
+     u"build succeeds.\n"
      u"\n"
      u"  -o FILE          the installer to write\n"
      u"  --stub FILE      the installer whose package is replaced (default:\n"
@@ -179,6 +181,21 @@ uint64_t TotalSize(const PackageView& view) {
   return total;
 }
 
+// Copies a vendor's archive into the installer as it is; answers its size.
+uint64_t CopyArchive(const fs::path& archive, std::FILE* out, const Text& outLabel) {
+  Text message;
+  FileHandle in = OpenForReading(archive, &message);
+  if (!in) Raise(u"Cannot open \"" + Display(archive) + u"\": " + message + u".");
+  std::vector<char> buffer(1 << 16);
+  uint64_t total = 0;
+  while (size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get())) {
+    if (std::fwrite(buffer.data(), 1, got, out) != got) Raise(u"Cannot write \"" + outLabel + u"\": the disk may be full.");
+    total += got;
+  }
+  if (std::ferror(in.get())) Raise(u"Cannot read \"" + Display(archive) + u"\".");
+  return total;
+}
+
 // A file beside the target that becomes the target only when it is whole.
 class PendingFile {
  public:
@@ -219,17 +236,22 @@ class PendingFile {
 
 int Build(const std::vector<Text>& raw) {
   Arguments arguments = Parse(raw, {u"-o", u"--stub", u"--code-page"}, {u"--keep-encoding"});
-  fs::path folder = PathFrom(OneOperand(arguments, u"package folder"));
+  fs::path source = PathFrom(OneOperand(arguments, u"package folder or package.zip"));
   if (!arguments.values.count(u"-o")) Usage(u"name the installer to write with -o Setup.exe");
   fs::path output = PathFrom(arguments.values[u"-o"]);
   fs::path stub = arguments.values.count(u"--stub") ? PathFrom(arguments.values[u"--stub"])
                                                     : OwnFolder() / "KavroSetup.exe";
   unsigned codePage = CodePage(arguments);
   std::error_code error;
-  if (!fs::is_directory(folder, error)) Raise(u"\"" + Display(folder) + u"\" is not a folder.");
-
-  PackageView view = ScanFolder(folder);
-  if (view.config && !arguments.flags[u"--keep-encoding"]) *view.config = ToUtf16Config(*view.config, codePage);
+  // An archive the vendor laid out goes in as it is; a folder is packed here.
+  const bool archived = fs::is_regular_file(source, error) && IsArchiveOrInstaller(source) && !LooksLikeExecutable(source);
+  if (!archived && !fs::is_directory(source, error)) {
+    Raise(u"\"" + Display(source) + u"\" is neither a package folder nor a ZIP archive.");
+  }
+  PackageView view = archived ? PackageArchive(source).View() : ScanFolder(source);
+  if (!archived && view.config && !arguments.flags[u"--keep-encoding"]) {
+    *view.config = ToUtf16Config(*view.config, codePage);
+  }
   LintResult result = Lint(view, codePage);
   if (Report(view.label, result)) {
     PrintError(u"kavro-pack: nothing written: fix the errors above first");
@@ -246,6 +268,10 @@ int Build(const std::vector<Text>& raw) {
     NativeReadableFile stubFile(std::move(stubHandle));
     ProgressBar progress(TotalSize(view));
     WriteInstaller(stubFile, Display(stub), pending.get(), Display(output), [&](std::FILE* out, uint64_t offset) {
+      if (archived) {
+        archiveSize = CopyArchive(source, out, Display(output));
+        return archiveSize;
+      }
       ZipWriter zip(out, offset, Display(output));
       for (const PackageFile& file : view.files) {
         if (IsConfigName(file.name) && view.config) {
