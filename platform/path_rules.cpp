@@ -1,0 +1,67 @@
+#include "platform/path_rules.h"
+
+#include "platform/text_case.h"
+
+namespace {
+
+bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
+
+bool IsLetter(char16_t unit) { return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z'); }
+
+// The same text with every separator a backslash and in lower case.
+Text Comparable(TextView path) {
+  Text text = LowerCase(path);
+  for (char16_t& unit : text) {
+    if (unit == u'/') unit = u'\\';
+  }
+  return text;
+}
+
+// Dots alone, two or more of them, with nothing but spaces after them.
+bool ClimbsUp(TextView part) {
+  size_t end = part.size();
+  while (end > 0 && part[end - 1] == u' ') --end;
+  if (end < 2) return false;
+  for (size_t i = 0; i < end; ++i) {
+    if (part[i] != u'.') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsDriveOrSharePath(TextView path) {
+  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == u':' && path[2] == u'\\') return true;
+  if (path.size() < 3 || path[0] != u'\\' || path[1] != u'\\') return false;
+  // "\\server\share\": both names present; "\\?\" and "\\.\" are device
+  // namespaces, not shares, and are no install roots.
+  size_t serverEnd = path.find(u'\\', 2);
+  if (serverEnd == TextView::npos || serverEnd == 2) return false;
+  TextView server = path.substr(2, serverEnd - 2);
+  if (server == u"?" || server == u".") return false;
+  size_t shareEnd = path.find(u'\\', serverEnd + 1);
+  return shareEnd != TextView::npos && shareEnd > serverEnd + 1;
+}
+
+bool IsRooted(TextView path) { return !path.empty() && IsSeparator(path[0]); }
+
+bool HasDrive(TextView path) { return path.size() >= 2 && IsLetter(path[0]) && path[1] == u':'; }
+
+bool HasParentPart(TextView path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (ClimbsUp(path.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool IsInsideFolder(TextView folder, TextView path) {
+  Text base = Comparable(folder);
+  if (base.empty()) return false;
+  if (base.back() != u'\\') base += u'\\';
+  const Text candidate = Comparable(path);
+  return candidate.size() > base.size() && candidate.compare(0, base.size(), base) == 0;
+}
