@@ -65,3 +65,11 @@ bool IsInsideFolder(TextView folder, TextView path) {
   const Text candidate = Comparable(path);
   return candidate.size() > base.size() && candidate.compare(0, base.size(), base) == 0;
 }
+
+bool IsSameFolder(TextView one, TextView other) {
+  Text a = Comparable(one);
+  Text b = Comparable(other);
+  if (!a.empty() && a.back() == u'\\') a.pop_back();
+  if (!b.empty() && b.back() == u'\\') b.pop_back();
+  return !a.empty() && a == b;
+}

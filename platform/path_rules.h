@@ -24,3 +24,6 @@ bool HasParentPart(TextView path);
 // Whether path lies below folder; both are compared without regard to letter
 // case, as Windows compares names. The folder itself does not count.
 bool IsInsideFolder(TextView folder, TextView path);
+
+// Whether both name the same folder, one trailing backslash aside, without regard to letter case.
+bool IsSameFolder(TextView one, TextView other);

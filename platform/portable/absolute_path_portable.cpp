@@ -1,7 +1,8 @@
 #include "platform/path_rules.h"
 
-// A single leading backslash stands for the root of the file system here, as
-// the portable services read every backslash as a slash.
+// A path from the file system's root counts too: the portable services read
+// every backslash as a slash, so "\tmp\..." and "/tmp/..." both start there.
 bool IsAbsolutePath(TextView path) {
-  return IsDriveOrSharePath(path) || (path.size() >= 2 && path[0] == u'\\' && path[1] != u'\\');
+  if (IsDriveOrSharePath(path)) return true;
+  return path.size() >= 2 && (path[0] == u'/' || path[0] == u'\\') && path[1] != u'\\' && path[1] != u'/';
 }

@@ -7,6 +7,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_platform.h"
+#include "tests/support/zip_builder.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ class FileInUse : public FileSystem {
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* message) override {
     return inner_.OpenForReading(path, message);
   }
+  // Windows refuses the right to delete a file that another program holds without sharing it.
+  std::unique_ptr<HeldEntry> Hold(const Text& path, bool forDeleting, Text* message) override {
+    if (forDeleting && path == path_) {
+      *message = u"The process cannot access the file because it is being used by another process.";
+      return nullptr;
+    }
+    return inner_.Hold(path, forDeleting, message);
+  }
 
  private:
   FileSystem& inner_;
@@ -45,10 +54,19 @@ class ActionsTest : public ::testing::Test {
     WriteTestFile(packageDir + u"64\\1.cpg", "plug-in 64");
     WriteTestFile(packageDir + u"CT.exe", "tool");
     MakeTestFolder(settingsDir);
+    // The same package, as the installer carries it inside itself.
+    ZipImage payload =
+        ZipBuilder().Add("32/1.cpg", "plug-in 32").Add("64/1.cpg", "plug-in 64").Add("CT.exe", "tool").Build();
+    machine.resources.rcdata[u"INSTALL"] = payload.bytes;
+    // Each host is installed: its folder is there, its ConfigDir found in the registry.
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+      MakeTestFolder(Host(edition) + u"Config");
+      hostRoots[edition] = Host(edition) + u"Config";
+    }
   }
 
   ActionContext Context(bool started = true) {
-    return ActionContext{machine.platform, view, workDir, settingsDir, &record, plans, started};
+    return ActionContext{machine.platform, view, workDir, settingsDir, &record, plans, hostRoots, started};
   }
   Text Host(int edition) { return root.path() + u"Host" + EditionCatalogue[edition].key + u"\\"; }
   // The shipped entry of a 32-bit or 64-bit edition, to be ticked.
@@ -76,6 +94,7 @@ class ActionsTest : public ::testing::Test {
   Text settingsDir = root.path() + u"AppData\\Kavro\\settings\\";
   ProfileFile record{*machine.profiles, settingsDir + u"Pelmo.ini", *machine.files};
   InstallPlans plans;
+  HostRoots hostRoots;  // each edition's host under Host(edition)
 };
 
 TEST_F(ActionsTest, InstallWithNothingTickedPlacesTheToolAndNotesTheRelease) {
@@ -96,7 +115,7 @@ TEST_F(ActionsTest, InstallCopiesEachTickedEditionAndRecordsItsDestination) {
   RunInstall(Context());
   EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
   EXPECT_EQ(ReadTestFile(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"), "plug-in 64");
-  EXPECT_FALSE(TestFolderExists(Host(kX5)));
+  EXPECT_FALSE(TestFolderExists(Host(kX5) + u"Draw"));
   EXPECT_EQ(record.ReadSection(kInstalled), (std::vector<Text>{u"X4", u"X8_64"}));
   EXPECT_EQ(Recorded(kX8_64), Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg");
 }
@@ -203,6 +222,8 @@ TEST_F(ActionsTest, AFolderEntryMakesTheFolderWithItsParentsAndRecordsNothing) {
 TEST_F(ActionsTest, EditionsAreInstalledInCatalogueOrder) {
   // Both editions of a pair write one file: what stays is the later edition's.
   for (auto [first, second] : {std::pair{kX8_32, kX8_64}, std::pair{k2017_32, k2017_64}}) {
+    MakeTestFolder(root.path() + u"Shared\\Config");
+    hostRoots[first] = hostRoots[second] = root.path() + u"Shared\\Config";
     Text shared = root.path() + u"Shared\\Pelmo.cpg";
     plans[second] = InstallPlan{{packageDir + u"64\\1.cpg", shared}};
     plans[first] = InstallPlan{{packageDir + u"32\\1.cpg", shared}};
@@ -231,8 +252,8 @@ TEST_F(ActionsTest, ATooLongDestinationStopsTheInstallAfterTheEditionsBeforeIt) 
   }
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_EQ(Recorded(kX4), Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg");
-  EXPECT_FALSE(TestFolderExists(Host(kX5)));
-  EXPECT_FALSE(TestFolderExists(Host(kX6_32)));
+  EXPECT_FALSE(TestFolderExists(Host(kX5) + u"Draw"));
+  EXPECT_FALSE(TestFolderExists(Host(kX6_32) + u"Draw"));
   EXPECT_EQ(Release(), u"");
   EXPECT_TRUE(view.boxes.empty());
 }
@@ -285,7 +306,7 @@ TEST_F(ActionsTest, InstallRefusedAtTheGuardChangesNothing) {
   EXPECT_FALSE(view.uninstallEnabled);
   EXPECT_FALSE(TestFileExists(settingsDir + u"CT.exe"));
   EXPECT_FALSE(TestFileExists(settingsDir + u"Pelmo.ini"));
-  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+  EXPECT_FALSE(TestFolderExists(Host(kX4) + u"Draw"));
   EXPECT_EQ(view.boxes, std::vector<ShownBox>{HostQuestionBox()});
 }
 
@@ -298,7 +319,7 @@ TEST_F(ActionsTest, InstallAfterAFailedStartRefusesBeforeTheGuard) {
   EXPECT_TRUE(machine.processes.terminated.empty());
   EXPECT_FALSE(view.uninstallEnabled);
   EXPECT_FALSE(TestFileExists(settingsDir + u"CT.exe"));
-  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+  EXPECT_FALSE(TestFolderExists(Host(kX4) + u"Draw"));
 }
 
 TEST_F(ActionsTest, ARecordThatCannotBeWrittenStopsTheInstall) {
@@ -365,7 +386,7 @@ TEST_F(ActionsTest, WithEveryFileGoneTheNoticeFollowsTheLastListedKeyOnly) {
     record.WriteString(kInstalled, u"X5", last);
     if (lastRemovedByHand) RemoveTestFile(last);
     if (!lastRemovedByHand) window.Answer({kIdOk});
-    RunUninstall(ActionContext{machine.platform, window, workDir, settingsDir, &record, plans, true});
+    RunUninstall(ActionContext{machine.platform, window, workDir, settingsDir, &record, plans, hostRoots, true});
     EXPECT_FALSE(TestFileExists(first));
     EXPECT_FALSE(TestFileExists(last));
     EXPECT_FALSE(record.SectionExists(kInstalled));
@@ -389,7 +410,7 @@ TEST_F(ActionsTest, AFileThatCannotBeDeletedKeepsItsKeyUntilASecondUninstall) {
   Platform withFiles{machine.registry, machine.wow64,     files,           machine.folders,
                      machine.resources, *machine.profiles, machine.processes};
   view.Answer({kIdOk});
-  RunUninstall(ActionContext{withFiles, view, workDir, settingsDir, &record, plans, true});
+  RunUninstall(ActionContext{withFiles, view, workDir, settingsDir, &record, plans, hostRoots, true});
   EXPECT_TRUE(TestFileExists(held));
   EXPECT_FALSE(TestFileExists(freed));
   EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
@@ -424,7 +445,7 @@ TEST_F(ActionsTest, UninstallRefusedAtTheGuardChangesNothing) {
 
 TEST_F(ActionsTest, UninstallWithoutAnOpenRecordDoesNothing) {
   machine.processes.running = {{42, u"CorelDRW.exe"}};
-  RunUninstall(ActionContext{machine.platform, view, workDir, settingsDir, nullptr, plans, false});
+  RunUninstall(ActionContext{machine.platform, view, workDir, settingsDir, nullptr, plans, hostRoots, false});
   EXPECT_TRUE(view.boxes.empty());
   EXPECT_TRUE(machine.processes.terminated.empty());
 }
