@@ -60,7 +60,11 @@ struct Machine {
                                                .Build()
                                                .bytes;
   }
-  Text HostRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\Config"; }
+  // An installed host: its folder is there.
+  Text HostRoot(const char16_t* name) {
+    MakeTestFolder(root.path() + u"Corel\\" + name + u"\\Config");
+    return root.path() + u"Corel\\" + name + u"\\Config";
+  }
   Text InstallRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\"; }
   // The ticked editions; a ticked box is always enabled and an unticked one disabled.
   std::vector<int> Ticked() {
