@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "platform/error.h"
 #include "tests/support/fake_form_view.h"
 #include "tests/support/temp_folder.h"
@@ -48,7 +51,8 @@ class FileInUse : public FileSystem {
 // An unpacked package, a settings folder and hosts under one temporary folder,
 // with the state the window would hold after a successful start.
 class ActionsTest : public ::testing::Test {
- protected:
+  // Public, so that the attack table can set the ground.
+ public:
   ActionsTest() {
     WriteTestFile(packageDir + u"32\\1.cpg", "plug-in 32");
     WriteTestFile(packageDir + u"64\\1.cpg", "plug-in 64");
@@ -457,5 +461,139 @@ TEST_F(ActionsTest, AnUninstallThatCannotEraseTheListEndsSilently) {
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_TRUE(view.boxes.empty());
 }
+
+// Attacks by a program of the same user, without elevation: it can write the
+// record, the unpacked package and, for a host installed outside Program
+// Files, the host's own folders. Each case first shows the harm done by the
+// plain path-based step the installer used to take, then that the action,
+// run on the same ground, does none: the victim is untouched and the box names
+// the path.
+struct Attack {
+  const char* name;
+  // Prepares the ground and returns the victim: a file outside every host.
+  std::function<Text(class AttackTest&)> prepare;
+  // The old step, done by path; it harms the victim.
+  std::function<void(AttackTest&)> plainStep;
+  bool uninstall;       // the action attacked: uninstall, or install of X4
+  Text recordedOrPlan;  // what the box must name, below the X4 host unless absolute
+};
+
+class AttackTest : public ActionsTest, public ::testing::WithParamInterface<Attack> {
+ public:
+  Text Outside() { return root.path() + u"Windows\\"; }
+  Text Plugins() { return Host(kX4) + u"Draw\\Plugins\\"; }
+  // Draw\Plugins of the X4 host leads to the outside folder, as a junction does.
+  void LinkPluginsOutside() {
+    MakeTestFolder(Host(kX4) + u"Draw");
+    std::filesystem::create_directory_symlink(NativePath(Outside()), NativePath(Host(kX4) + u"Draw\\Plugins"));
+  }
+};
+
+TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
+  const Attack& attack = GetParam();
+  MakeTestFolder(Outside());
+  const Text victim = attack.prepare(*this);
+  WriteTestFile(victim, "system file");
+  attack.plainStep(*this);
+  EXPECT_NE(ReadTestFile(victim), "system file") << "the attack does no harm even by path";
+  WriteTestFile(victim, "system file");
+
+  view.Answer({kIdOk});
+  if (attack.uninstall) {
+    view.uninstallEnabled = true;
+    RunUninstall(Context());
+    EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"}) << "the key must stay in the record";
+    EXPECT_TRUE(view.uninstallEnabled);
+  } else {
+    RunInstall(Context());
+    EXPECT_TRUE(record.ReadSection(kInstalled).empty()) << "a refused copy must not be recorded";
+  }
+  EXPECT_EQ(ReadTestFile(victim), "system file");
+  Text shown = ErrorBoxText();
+  EXPECT_NE(shown.find(attack.recordedOrPlan), Text::npos) << ToUtf8(shown);
+}
+
+Text RecordX4(AttackTest& t, const Text& path) {
+  t.record.WriteString(kInstalled, u"X4", path);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, AttackTest,
+    ::testing::Values(
+        Attack{"RecordNamesASystemFile",
+               [](AttackTest& t) { return RecordX4(t, t.Outside() + u"system.dll"); },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Outside() + u"system.dll"); }, true, u"system.dll"},
+        Attack{"RecordClimbsOutOfTheHost",
+               [](AttackTest& t) {
+                 MakeTestFolder(t.Host(kX4) + u"Draw");
+                 RecordX4(t, t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll");
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll"); },
+               true, u"Draw\\..\\..\\Windows\\system.dll"},
+        Attack{"RecordNamesAFileBehindAJunctionInTheHost",
+               [](AttackTest& t) {
+                 t.LinkPluginsOutside();
+                 RecordX4(t, t.Plugins() + u"system.dll");
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"system.dll"); }, true,
+               u"Plugins\\system.dll"},
+        Attack{"RecordNamesAFileOfAHostNotFoundAtThisStart",
+               [](AttackTest& t) {
+                 t.hostRoots[kX4].clear();
+                 return RecordX4(t, t.Plugins() + u"Pelmo.cpg");
+               },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"Pelmo.cpg"); }, true,
+               u"Plugins\\Pelmo.cpg"},
+        Attack{"PackageFileReplacedBetweenStartAndClick",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 WriteTestFile(t.packageDir + u"32\\1.cpg", "attacker's code");
+                 return t.Plugins() + u"Pelmo.cpg";  // the release installed earlier
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg"},
+        Attack{"PackageFileThatTheArchiveDoesNotHold",
+               [](AttackTest& t) {
+                 t.plans[kX4] = InstallPlan{{t.packageDir + u"32\\evil.dll", t.Plugins() + u"Pelmo.cpg"}};
+                 t.view.Tick(kX4);
+                 WriteTestFile(t.packageDir + u"32\\evil.dll", "attacker's code");
+                 return t.Plugins() + u"Pelmo.cpg";
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\evil.dll", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg"},
+        Attack{"JunctionInAUserWritableHostTree",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 t.LinkPluginsOutside();
+                 return t.Outside() + u"Pelmo.cpg";
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg"},
+        Attack{"LinkAtTheDestinationFile",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 MakeTestFolder(t.Plugins());
+                 std::filesystem::create_symlink(NativePath(t.Outside() + u"system.dll"),
+                                                 NativePath(t.Plugins() + u"Pelmo.cpg"));
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg"}),
+    [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
 
 }  // namespace
