@@ -1,6 +1,7 @@
 #include "actions/containment.h"
 
 #include "platform/escape_controls.h"
+#include "platform/absolute_path.h"
 #include "platform/path_rules.h"
 
 Text RefusalByText(const Text& installRoot, const Text& path) {

@@ -7,6 +7,7 @@ namespace {
 const Text kHostExecutable = u"CorelDRW.exe";
 const Text kQuestion = u"CorelDraw运行中，将关闭CDR进程！";
 const Text kTitle = u"提示";
+const Text kCannotClose = u"CorelDraw运行中，安装程序无法关闭CDR进程，请先保存并关闭CorelDraw后重试！";
 constexpr uint32_t kWaitAfterTermination = 1000;
 
 char16_t FoldAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit; }
@@ -26,8 +27,25 @@ bool ExeFileMatches(TextView exeFile, TextView name) {
   return SameName(fileName, name) || SameName(exeFile, name);
 }
 
-// The process was found before the question and the answer may have come much
-// later: by then it may have exited and its identifier gone to another program.
+// The last match in list order, among the processes that accept filter.
+template <typename Filter>
+bool FindMatching(Processes& processes, const Text& name, uint32_t* id, Filter filter) {
+  *id = 0;
+  bool found = false;
+  std::vector<ProcessEntry> entries;
+  if (!processes.Snapshot(&entries)) return false;
+  for (const ProcessEntry& entry : entries) {
+    if (ExeFileMatches(entry.exeFile, name) && filter(entry.id)) {
+      found = true;
+      *id = entry.id;
+    }
+  }
+  return found;
+}
+
+// The snapshot was taken before the process was opened: in between it may
+// have exited and its identifier gone to another program. Once it is held,
+// the identifier stays its own, so a match now is the host.
 bool StillRunsAs(Processes& processes, uint32_t id, const Text& name) {
   std::vector<ProcessEntry> entries;
   if (!processes.Snapshot(&entries)) return false;
@@ -37,30 +55,34 @@ bool StillRunsAs(Processes& processes, uint32_t id, const Text& name) {
   return false;
 }
 
+GuardResult ReportCannotClose(FormView& owner) {
+  owner.MessageBox(kCannotClose, kTitle, kMbOk | kMbIconInformation);
+  return GuardResult::kAbandoned;
+}
+
 }  // namespace
 
 bool FindProcessByName(Processes& processes, const Text& name, uint32_t* id) {
-  *id = 0;
-  bool found = false;
-  std::vector<ProcessEntry> entries;
-  if (!processes.Snapshot(&entries)) return false;
-  for (const ProcessEntry& entry : entries) {
-    if (ExeFileMatches(entry.exeFile, name)) {
-      found = true;
-      *id = entry.id;
-    }
-  }
-  return found;
+  return FindMatching(processes, name, id, [](uint32_t) { return true; });
 }
 
 GuardResult HostProcessGuard(Processes& processes, FormView& owner) {
   for (;;) {
     uint32_t id = 0;
-    if (!FindProcessByName(processes, kHostExecutable, &id)) return GuardResult::kGoOn;
+    // A host in another session belongs to a user who is not asked here.
+    if (!FindMatching(processes, kHostExecutable, &id, [&](uint32_t candidate) { return processes.InThisSession(candidate); })) {
+      return GuardResult::kGoOn;
+    }
+    std::unique_ptr<RunningProcess> host = processes.Open(id);
+    if (!StillRunsAs(processes, id, kHostExecutable)) continue;
+    // A host that cannot be opened cannot be ended either: asking again and
+    // again would never end, so the user hears it once and closes it.
+    if (!host) return ReportCannotClose(owner);
     if (owner.MessageBox(kQuestion, kTitle, kMbOkCancel | kMbIconInformation) != kIdOk) {
       return GuardResult::kAbandoned;
     }
-    if (StillRunsAs(processes, id, kHostExecutable)) processes.Terminate(id);
+    // Ending a host that the user closed meanwhile fails harmlessly.
+    if (!host->Terminate() && StillRunsAs(processes, id, kHostExecutable)) return ReportCannotClose(owner);
     processes.Sleep(kWaitAfterTermination);
   }
 }

@@ -15,6 +15,8 @@ bool FindProcessByName(Processes& processes, const Text& name, uint32_t* id);
 
 enum class GuardResult { kGoOn, kAbandoned };
 
-// Asks, ends the host and looks again until no host runs (kGoOn) or the user
-// declines (kAbandoned). Raises nothing.
+// Looks for a host in this session only, holds it open, asks, ends that very
+// process and looks again, until no host runs (kGoOn) or the user declines
+// (kAbandoned). A host that cannot be opened or ended is reported once and
+// the action abandoned. Raises nothing.
 GuardResult HostProcessGuard(Processes& processes, FormView& owner);

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/escape_controls.h"
+#include "platform/absolute_path.h"
 #include "platform/path_rules.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "editions/install_plan.h"
 #include "editions/support_flags.h"
 #include "platform/error.h"
+#include "platform/absolute_path.h"
 #include "platform/path_rules.h"
 #include "platform/portable/profile_engine.h"
 

@@ -92,34 +92,26 @@ class MemoryFiles : public FileSystem {
     return kInvalidAttributes;
   }
   bool SetAttributes(const Text&, uint32_t) override { return true; }
-  bool MakeFolder(const Text& path, Text*) override {
-    // Only the package folder and the folders inside it are made.
-    Check((path + u"\\").starts_with(kPackageDir));
-    if (files_.count(path)) return false;
-    return folders_.insert(path).second;
-  }
+  bool MakeFolder(const Text&, Text*) override { FailCheck(__FILE__, __LINE__, "unpacking made a folder by path"); }
   bool RemoveFolder(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a folder"); }
-  // Unpacking removes a file before it writes one of the same name (two
-  // entries may share a name); the only files there are its own.
-  bool RemoveFile(const Text& path) override {
-    Check(files_.erase(path) == 1);
-    return true;
-  }
+  bool RemoveFile(const Text&) override { FailCheck(__FILE__, __LINE__, "unpacking removed a file"); }
   bool Copy(const Text&, const Text&, bool, Text*) override { FailCheck(__FILE__, __LINE__, "unpacking copied a file"); }
   std::vector<FolderEntry> List(const Text&) override { return {}; }
-  std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override {
-    Check(path.starts_with(kPackageDir) && path.size() > kPackageDir.size());
-    // The folder must be there, as for CreateFileW.
-    if (!folders_.count(path.substr(0, path.find_last_of(u'\\'))) || folders_.count(path)) {
-      *systemMessage = u"The system cannot find the path specified.";
-      return nullptr;
-    }
-    files_[path] = 0;
-    return std::make_unique<Counter>(files_[path]);
+  std::unique_ptr<WritableFile> Create(const Text&, Text*) override {
+    FailCheck(__FILE__, __LINE__, "unpacking created a file by path");
   }
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text*) override {
     Check(path == kArchivePath);
     return std::make_unique<MemoryFile>(data_, size_);
+  }
+  std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* systemMessage) override {
+    Text folder = path;
+    if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    if (!folders_.count(folder)) {
+      *systemMessage = u"The system cannot find the path specified.";
+      return nullptr;
+    }
+    return std::make_unique<Folder>(*this, folder);
   }
 
   bool WroteAny() const { return !files_.empty() || folders_.size() > 2; }
@@ -135,6 +127,51 @@ class MemoryFiles : public FileSystem {
 
    private:
     uint64_t& count_;
+  };
+
+  // A folder of this file system held open: names inside it are single parts.
+  class Folder : public OpenFolder {
+   public:
+    Folder(MemoryFiles& files, Text path) : files_(files), path_(std::move(path)) {}
+    std::vector<FolderEntry> List() override { return {}; }
+    std::unique_ptr<OpenFolder> OpenSubfolder(const Text& name, uint64_t) override {
+      const Text path = Child(name);
+      if (!files_.folders_.count(path)) return nullptr;
+      return std::make_unique<Folder>(files_, path);
+    }
+    std::unique_ptr<OpenFolder> MakeSubfolder(const Text& name, FolderAccess, Text* systemMessage) override {
+      const Text path = Child(name);
+      // Only the package folder and the folders inside it are made.
+      Check((path + u"\\").starts_with(kPackageDir));
+      if (files_.files_.count(path) || !files_.folders_.insert(path).second) {
+        *systemMessage = u"Cannot create a file when that file already exists.";
+        return nullptr;
+      }
+      return std::make_unique<Folder>(files_, path);
+    }
+    std::unique_ptr<WritableFile> CreateNewFile(const Text& name, Text* systemMessage) override {
+      const Text path = Child(name);
+      Check(path.starts_with(kPackageDir) && path.size() > kPackageDir.size());
+      if (files_.folders_.count(path) || files_.files_.count(path)) {
+        *systemMessage = u"Cannot create a file when that file already exists.";
+        return nullptr;
+      }
+      files_.files_[path] = 0;
+      return std::make_unique<Counter>(files_.files_[path]);
+    }
+    std::unique_ptr<ReadableFile> OpenFile(const Text&, Text*) override {
+      FailCheck(__FILE__, __LINE__, "unpacking opened a file inside the work folder");
+    }
+    bool Remove(const Text& name) override { return files_.files_.erase(Child(name)) > 0; }
+
+   private:
+    Text Child(const Text& name) const {
+      // Single parts only: a separator would let a name reach past its folder.
+      Check(!name.empty() && name.find(u'\\') == Text::npos && name.find(u'/') == Text::npos);
+      return path_ + u"\\" + name;
+    }
+    MemoryFiles& files_;
+    Text path_;
   };
 
   const uint8_t* data_;

@@ -311,7 +311,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t count = 1 + input.Byte() % 4;
   for (size_t i = 0; i < count; ++i) {
     Packed entry = PackEntry(input, i, budget);
-    if (entry.name.find('/') != std::string::npos) entries.push_back(FolderRecord(entry.name.substr(0, entry.name.find('/') + 1)));
+    const size_t slash = entry.name.find('/');
+    if (slash != std::string::npos) entries.push_back(FolderRecord(entry.name.substr(0, slash + 1)));
     entries.push_back(std::move(entry));
   }
   // No reader can tell an end record from a copy of one in the comment, nor,

@@ -4,6 +4,21 @@
 
 namespace {
 
+// MAX_PATH less its terminating NUL: a longer name cannot be a Windows path
+// anywhere, whatever folder it is unpacked into.
+constexpr size_t kLongestName = 259;
+// Far deeper than any package needs, and shallow enough that walking it costs nothing.
+constexpr size_t kMostParts = 64;
+
+Text Decimal(size_t number) {
+  Text digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
+    number /= 10;
+  } while (number != 0);
+  return digits;
+}
+
 [[noreturn]] void Refuse(const Text& name, TextView why) {
   Raise(u"The package entry \"" + name + u"\" cannot be unpacked: " + Text(why) + u".");
 }
@@ -43,6 +58,18 @@ bool IsDeviceName(TextView part) {
 
 void CheckEntryName(const Text& name) {
   if (name.empty()) Refuse(name, u"its name is empty");
+  if (name.size() > kLongestName) {
+    // The name itself would make the message as unreadable as the path.
+    Raise(u"A package entry cannot be unpacked: its name, beginning \"" + name.substr(0, 40) + u"\", is " +
+          Decimal(name.size()) + u" characters long, longer than the 259 a Windows path may have.");
+  }
+  size_t parts = 1;
+  for (size_t at = 0; at + 1 < name.size(); ++at) {
+    if (IsSeparator(name[at])) ++parts;
+  }
+  if (parts > kMostParts) {
+    Refuse(name, u"its name has " + Decimal(parts) + u" folder levels, more than the 64 a package may have");
+  }
   if (IsSeparator(name[0])) Refuse(name, u"its name is an absolute path");
   if (name.size() >= 2 && name[1] == u':') Refuse(name, u"its name starts with a drive");
   // A folder entry ends with one separator; that last, empty part is allowed.

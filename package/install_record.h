@@ -14,8 +14,16 @@ extern Text SettingsDir;
 // empty when it cannot be found.
 Text GetSpecialFolderPath(Folders& folders, int csidl);
 
-// Sets SettingsDir, makes the folder with its parents (a failure shows later, at
-// the first write) and answers the record, without touching its file. The record
-// file is created as UTF-16 at its first write, so that the Chinese section names
-// and any path read back as written, whatever the ANSI code page.
+// Sets SettingsDir, makes the folder one level at a time (a failure shows
+// later, at the first write), holds it open for the life of the process, and
+// answers the record, without touching its file. The record file is created as
+// UTF-16 at its first write, so that the Chinese section names and any path
+// read back as written, whatever the ANSI code page.
+//
+// The installer runs elevated and the roaming folder is the user's: a link
+// at "Kavro", "settings", "Pelmo.ini" or "CT.exe" raises an Error that says so,
+// and so does a roaming folder that Windows cannot name.
 ProfileFile OpenInstallRecord(Platform& platform);
+
+// Raises the same Error when the file fileName in SettingsDir is a link.
+void RefuseLinkInSettings(FileSystem& files, const Text& fileName);

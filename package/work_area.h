@@ -1,16 +1,25 @@
 // The work folder under the user's temporary folder, into which the embedded
 // package is unpacked at every start and which is removed at the end.
+//
+// The installer runs elevated while the temporary folder belongs to the user:
+// any program of the user could plant links or swap files there. So the work
+// folder is made afresh at every start, open to administrators alone, and
+// everything inside it is done relative to folders held open, never by path.
 #pragma once
 
 #include "platform/platform.h"
 #include "platform/text.h"
 
-// The temporary folder in its long form, followed by "cpginstall\".
+// The temporary folder in its long form, followed by "cpginstall\". Raises an
+// Error when Windows names no temporary folder, or names one that is no
+// absolute path: a relative or empty one would put the work folder wherever
+// the current folder happens to be.
 Text GetWorkDir(Folders& folders);
 
-// Writes the embedded package (resource "install") to workDir + "install.zip"
-// and unpacks every entry under workDir + "install\". Raises an Error on the
-// first failure; what was written before it stays.
+// Makes the work folder afresh (whatever stood at its name goes first, links
+// as links), writes the embedded package (resource "install") to workDir +
+// "install.zip" and unpacks every entry under workDir + "install\". Raises an
+// Error on the first failure; what was written before it stays.
 void UnpackPayload(Platform& platform, const Text& workDir);
 void UnpackPayload(FileSystem& files, Resources& resources, const Text& workDir);
 
@@ -19,6 +28,7 @@ void UnpackPayload(FileSystem& files, Resources& resources, const Text& workDir)
 void UnpackArchive(FileSystem& files, const Text& workDir, const Text& archivePath);
 
 // Deletes the work folder depth-first, read-only, hidden and system entries
-// included; links are deleted themselves, never followed. Whatever cannot be
-// deleted stays, silently.
+// included, through folders held open: each folder is entered only when it is
+// no link and still the entry that was listed; links are deleted themselves.
+// Whatever cannot be deleted stays, silently.
 void RemoveWorkDir(FileSystem& files, const Text& workDir);

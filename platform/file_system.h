@@ -21,6 +21,7 @@ enum : uint32_t {
 struct FolderEntry {
   Text name;
   uint32_t attributes;
+  uint64_t id = 0;  // the file's identity (file index, inode) where the listing gives it
 };
 
 // A file open for writing; closed when the owner goes.
@@ -36,6 +37,35 @@ class ReadableFile {
   virtual ~ReadableFile() = default;
   virtual uint64_t Size() = 0;
   virtual bool ReadAt(uint64_t offset, void* data, size_t size) = 0;
+};
+
+// Who may enter a folder that OpenFolder::MakeSubfolder makes.
+enum class FolderAccess {
+  kInherited,       // as its parent says
+  kElevatedOnly,    // Administrators and SYSTEM alone, Administrators its owner (mode 0700 elsewhere)
+};
+
+// A folder held open. What is done inside it is done relative to it, by name,
+// and never follows a link: a folder or link that another program puts at its
+// path afterwards changes nothing, and neither does one put at a name inside it.
+// Names are single components, without separators.
+class OpenFolder {
+ public:
+  virtual ~OpenFolder() = default;
+  // The entries, "." and ".." left out, with their identities.
+  virtual std::vector<FolderEntry> List() = 0;
+  // The sub-folder name when it is a real folder, no link; when id is not 0,
+  // only when it is still the entry of that identity. Null otherwise.
+  virtual std::unique_ptr<OpenFolder> OpenSubfolder(const Text& name, uint64_t id) = 0;
+  // A new sub-folder; fails when anything is at the name already.
+  virtual std::unique_ptr<OpenFolder> MakeSubfolder(const Text& name, FolderAccess access, Text* systemMessage) = 0;
+  // A new file; fails when anything is at the name already.
+  virtual std::unique_ptr<WritableFile> CreateNewFile(const Text& name, Text* systemMessage) = 0;
+  // An existing file that is no link.
+  virtual std::unique_ptr<ReadableFile> OpenFile(const Text& name, Text* systemMessage) = 0;
+  // Deletes the entry itself, its read-only mark cleared first: a link as the
+  // link, a file, or an empty folder. False when nothing was deleted.
+  virtual bool Remove(const Text& name) = 0;
 };
 
 // A file or folder held open, the links on the way to it followed, so that
@@ -78,4 +108,7 @@ class FileSystem {
     if (systemMessage) *systemMessage = u"This file system cannot hold a file open.";
     return nullptr;
   }
+  // The folder at path held open (links on the way to it followed, as the
+  // path names them); null with the system's message when it is no folder.
+  virtual std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* systemMessage) = 0;
 };

@@ -30,19 +30,6 @@ bool ClimbsUp(TextView part) {
 
 }  // namespace
 
-bool IsDriveOrSharePath(TextView path) {
-  if (path.size() >= 3 && IsLetter(path[0]) && path[1] == u':' && path[2] == u'\\') return true;
-  if (path.size() < 3 || path[0] != u'\\' || path[1] != u'\\') return false;
-  // "\\server\share\": both names present; "\\?\" and "\\.\" are device
-  // namespaces, not shares, and are no install roots.
-  size_t serverEnd = path.find(u'\\', 2);
-  if (serverEnd == TextView::npos || serverEnd == 2) return false;
-  TextView server = path.substr(2, serverEnd - 2);
-  if (server == u"?" || server == u".") return false;
-  size_t shareEnd = path.find(u'\\', serverEnd + 1);
-  return shareEnd != TextView::npos && shareEnd > serverEnd + 1;
-}
-
 bool IsRooted(TextView path) { return !path.empty() && IsSeparator(path[0]); }
 
 bool HasDrive(TextView path) { return path.size() >= 2 && IsLetter(path[0]) && path[1] == u':'; }

@@ -1,15 +1,8 @@
-// What a Windows path names before any file is touched: whether it stands on
-// its own (a drive or a share), and whether it can climb out of a folder.
+// What a Windows path names before any file is touched: whether it leaves the
+// folder it is joined to, and whether it lies below another.
 #pragma once
 
 #include "platform/text.h"
-
-// A drive letter, a colon and a backslash ("C:\..."), or a share ("\\server\share\...").
-bool IsDriveOrSharePath(TextView path);
-
-// A full path on the machine the program runs on: on Windows exactly the
-// drive and share paths; elsewhere also a path from the file system's root.
-bool IsAbsolutePath(TextView path);
 
 // Begins with a separator, so that Windows takes it from the root of the current drive.
 bool IsRooted(TextView path);

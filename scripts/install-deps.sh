@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth imagemagick fonts-wqy-microhei icoutils x11-utils
-  clang libclang-rt-14-dev unzip libarchive-tools zip p7zip-full python3 locales
+  clang libclang-rt-14-dev unzip libarchive-tools zip p7zip-full python3 time locales
 )
 
 # Wine maps Windows file names to Linux ones through the locale: without a

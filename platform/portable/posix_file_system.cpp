@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/portable/file_descriptor.h"
+
 namespace {
 
 std::string NativePath(const Text& path) {
@@ -44,20 +46,6 @@ bool IsReadOnlyFile(const std::string& native) {
   return stat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !(status.st_mode & S_IWUSR);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool WriteAll(int fd, const void* data, size_t size) {
   auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
@@ -72,7 +60,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 class PosixWritableFile : public WritableFile {
  public:
-  explicit PosixWritableFile(int fd) : fd_(fd) {}
+  explicit PosixWritableFile(FileDescriptor fd) : fd_(std::move(fd)) {}
   bool Write(const void* data, size_t size) override { return WriteAll(fd_.get(), data, size); }
 
  private:
@@ -81,7 +69,7 @@ class PosixWritableFile : public WritableFile {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  explicit PosixReadableFile(FileDescriptor fd) : fd_(std::move(fd)) {}
   uint64_t Size() override {
     struct stat status;
     return fstat(fd_.get(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
@@ -97,6 +85,103 @@ class PosixReadableFile : public ReadableFile {
       offset += static_cast<uint64_t>(got);
     }
     return true;
+  }
+
+ private:
+  FileDescriptor fd_;
+};
+
+// Windows opens no folder as a file.
+std::unique_ptr<ReadableFile> ReadableIfFile(FileDescriptor fd, Text* systemMessage) {
+  struct stat status;
+  if (fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+    *systemMessage = SystemMessage(EISDIR);
+    return nullptr;
+  }
+  return std::make_unique<PosixReadableFile>(std::move(fd));
+}
+
+// A folder by its descriptor: every name is looked up with openat and
+// friends relative to it, and O_NOFOLLOW keeps a link from being entered.
+class PosixOpenFolder : public OpenFolder {
+ public:
+  explicit PosixOpenFolder(FileDescriptor fd) : fd_(std::move(fd)) {}
+
+  std::vector<FolderEntry> List() override {
+    std::vector<FolderEntry> entries;
+    // A stream of its own, so that listing twice starts at the beginning twice.
+    FileDescriptor copy(openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy.valid()) return entries;
+    DirectoryStream dir(fdopendir(copy.get()));
+    if (!dir.valid()) return entries;
+    copy.release();
+    while (dirent* entry = readdir(dir.get())) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      struct stat status;
+      if (fstatat(fd_.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      bool linkToFolder = false;
+      if (S_ISLNK(status.st_mode)) {
+        struct stat target;
+        linkToFolder = fstatat(fd_.get(), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+      }
+      entries.push_back({FromUtf8(entry->d_name), AttributesOf(status, linkToFolder), status.st_ino});
+    }
+    return entries;
+  }
+
+  std::unique_ptr<OpenFolder> OpenSubfolder(const Text& name, uint64_t id) override {
+    FileDescriptor fd(openat(fd_.get(), ToUtf8(name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status;
+    if (!fd.valid() || fstat(fd.get(), &status) != 0) return nullptr;
+    if (id != 0 && status.st_ino != id) return nullptr;
+    return std::make_unique<PosixOpenFolder>(std::move(fd));
+  }
+
+  std::unique_ptr<OpenFolder> MakeSubfolder(const Text& name, FolderAccess access, Text* systemMessage) override {
+    const std::string native = ToUtf8(name);
+    const bool elevatedOnly = access == FolderAccess::kElevatedOnly;
+    if (mkdirat(fd_.get(), native.c_str(), elevatedOnly ? 0700 : 0777) != 0) {
+      *systemMessage = SystemMessage(errno);
+      return nullptr;
+    }
+    FileDescriptor fd(openat(fd_.get(), native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status;
+    // Between making and opening, another program may have put its own
+    // folder or a link there: what is opened must be ours.
+    if (!fd.valid() || fstat(fd.get(), &status) != 0 || status.st_uid != geteuid() ||
+        (elevatedOnly && (status.st_mode & 077) != 0)) {
+      *systemMessage = SystemMessage(fd.valid() ? EEXIST : errno);
+      return nullptr;
+    }
+    return std::make_unique<PosixOpenFolder>(std::move(fd));
+  }
+
+  std::unique_ptr<WritableFile> CreateNewFile(const Text& name, Text* systemMessage) override {
+    FileDescriptor fd(openat(fd_.get(), ToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             0666));
+    if (!fd.valid()) {
+      *systemMessage = SystemMessage(errno);
+      return nullptr;
+    }
+    return std::make_unique<PosixWritableFile>(std::move(fd));
+  }
+
+  std::unique_ptr<ReadableFile> OpenFile(const Text& name, Text* systemMessage) override {
+    FileDescriptor fd(openat(fd_.get(), ToUtf8(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+      *systemMessage = SystemMessage(errno);
+      return nullptr;
+    }
+    return ReadableIfFile(std::move(fd), systemMessage);
+  }
+
+  // Deleting needs no write permission on the entry itself here, so the
+  // read-only mark needs no clearing.
+  bool Remove(const Text& name) override {
+    const std::string native = ToUtf8(name);
+    struct stat status;
+    if (fstatat(fd_.get(), native.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return unlinkat(fd_.get(), native.c_str(), S_ISDIR(status.st_mode) ? AT_REMOVEDIR : 0) == 0;
   }
 
  private:
@@ -202,7 +287,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::Create(const Text& path, Text* sy
     *systemMessage = SystemMessage(errno);
     return nullptr;
   }
-  return std::make_unique<PosixWritableFile>(fd);
+  return std::make_unique<PosixWritableFile>(FileDescriptor(fd));
 }
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(const Text& path, Text* systemMessage) {
@@ -211,12 +296,14 @@ std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(const Text& path, 
     *systemMessage = SystemMessage(errno);
     return nullptr;
   }
-  auto file = std::make_unique<PosixReadableFile>(fd);
-  // Windows opens no folder as a file.
-  struct stat status;
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    *systemMessage = SystemMessage(EISDIR);
+  return ReadableIfFile(FileDescriptor(fd), systemMessage);
+}
+
+std::unique_ptr<OpenFolder> PosixFileSystem::OpenFolderAt(const Text& path, Text* systemMessage) {
+  FileDescriptor fd(open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) {
+    *systemMessage = SystemMessage(errno);
     return nullptr;
   }
-  return file;
+  return std::make_unique<PosixOpenFolder>(std::move(fd));
 }

@@ -48,13 +48,7 @@ class PosixHeldEntry : public HeldEntry {
     return fstat(fd_.get(), &status) == 0 && S_ISDIR(status.st_mode);
   }
 
-  Text FinalPath() override {
-    std::string native = ResolvedPath(fd_.get());
-    for (char& c : native) {
-      if (c == '/') c = '\\';
-    }
-    return FromUtf8(native);
-  }
+  Text FinalPath() override { return FromUtf8(ResolvedPath(fd_.get())); }
 
   bool Delete(Text* systemMessage) override {
     auto fail = [systemMessage](int error) {

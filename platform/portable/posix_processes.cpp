@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,29 +12,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/portable/file_descriptor.h"
+
 namespace {
 
-// Owns an open directory stream.
-class ScopedDir {
- public:
-  explicit ScopedDir(const char* path) : dir_(opendir(path)) {}
-  ~ScopedDir() {
-    if (dir_ != nullptr) closedir(dir_);
-  }
-  ScopedDir(const ScopedDir&) = delete;
-  ScopedDir& operator=(const ScopedDir&) = delete;
-  DIR* get() const { return dir_; }
-
- private:
-  DIR* dir_;
-};
-
 bool ReadSmallFile(const std::string& path, std::string* content) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   char buffer[512];
-  ssize_t size = read(fd, buffer, sizeof(buffer));
-  close(fd);
+  ssize_t size = read(fd.get(), buffer, sizeof(buffer));
   if (size < 0) return false;
   content->assign(buffer, static_cast<size_t>(size));
   return true;
@@ -60,11 +47,22 @@ std::string ExecutableName(const std::string& folder) {
   return comm;
 }
 
+// A process by its descriptor: the signal reaches it and no process that
+// took its identifier later.
+class PosixRunningProcess : public RunningProcess {
+ public:
+  explicit PosixRunningProcess(FileDescriptor process) : process_(std::move(process)) {}
+  bool Terminate() override { return syscall(SYS_pidfd_send_signal, process_.get(), SIGKILL, nullptr, 0) == 0; }
+
+ private:
+  FileDescriptor process_;
+};
+
 }  // namespace
 
 bool PosixProcesses::Snapshot(std::vector<ProcessEntry>* entries) {
   entries->clear();
-  ScopedDir proc("/proc");
+  DirectoryStream proc(opendir("/proc"));
   if (proc.get() == nullptr) return false;
   while (dirent* entry = readdir(proc.get())) {
     char* end = nullptr;
@@ -77,10 +75,18 @@ bool PosixProcesses::Snapshot(std::vector<ProcessEntry>* entries) {
   return true;
 }
 
-void PosixProcesses::Terminate(uint32_t id) {
-  // Zero, or a value that turns negative as pid_t, would signal a whole process group.
-  if (id == 0 || id > static_cast<uint32_t>(INT32_MAX)) return;
-  kill(static_cast<pid_t>(id), SIGKILL);
+bool PosixProcesses::InThisSession(uint32_t id) {
+  std::string mine, theirs;
+  return ReadSmallFile("/proc/self/sessionid", &mine) &&
+         ReadSmallFile("/proc/" + std::to_string(id) + "/sessionid", &theirs) && mine == theirs;
+}
+
+std::unique_ptr<RunningProcess> PosixProcesses::Open(uint32_t id) {
+  // Zero, or a value that turns negative as pid_t, names no single process.
+  if (id == 0 || id > static_cast<uint32_t>(INT32_MAX)) return nullptr;
+  FileDescriptor process(static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(id), 0)));
+  if (!process.valid()) return nullptr;
+  return std::make_unique<PosixRunningProcess>(std::move(process));
 }
 
 void PosixProcesses::Sleep(uint32_t milliseconds) {

@@ -1,4 +1,5 @@
-// The running processes of this machine from /proc, ended with SIGKILL.
+// The running processes of this machine from /proc, held by process
+// descriptors and ended with SIGKILL.
 #pragma once
 
 #include "platform/processes.h"
@@ -9,6 +10,8 @@ class PosixProcesses : public Processes {
   // where the executable cannot be read (another user's process). Zombies,
   // which have ended but not been reaped, are not listed.
   bool Snapshot(std::vector<ProcessEntry>* entries) override;
-  void Terminate(uint32_t id) override;
+  // The login session (/proc/<id>/sessionid) stands for the Windows session.
+  bool InThisSession(uint32_t id) override;
+  std::unique_ptr<RunningProcess> Open(uint32_t id) override;
   void Sleep(uint32_t milliseconds) override;
 };

@@ -1,11 +1,9 @@
 #include "platform/portable/profile_engine.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/text.h"
 
 namespace {
@@ -24,35 +22,6 @@ struct Document {
   std::vector<Line> lines;
 };
 
-class Converter {
- public:
-  Converter(const std::string& to, const std::string& from) : handle_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(handle_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-  // Converts as much as it can; false at input it cannot convert (errno tells why).
-  bool Run(const char** in, size_t* inLeft, std::string* out) {
-    while (*inLeft > 0) {
-      char chunk[1024];
-      char* to = chunk;
-      size_t toLeft = sizeof(chunk);
-      size_t done = iconv(handle_, const_cast<char**>(in), inLeft, &to, &toLeft);
-      out->append(chunk, sizeof(chunk) - toLeft);
-      if (done == static_cast<size_t>(-1) && errno != E2BIG) return false;
-    }
-    return true;
-  }
-
- private:
-  iconv_t handle_;
-};
-
-std::string CodePageName(unsigned codePage) { return "CP" + std::to_string(codePage); }
-
 Text FromUtf16Le(std::string_view bytes) {
   Text text(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i) {
@@ -67,45 +36,6 @@ std::string ToUtf16Le(TextView text) {
   for (char16_t c : text) {
     bytes += static_cast<char>(c & 0xFF);
     bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
-// A byte the code page does not define reads as U+FFFD; a code page that
-// iconv does not know reads byte for byte.
-Text DecodeAnsi(std::string_view bytes, Converter& converter) {
-  if (!converter.ok()) return Text(bytes.begin(), bytes.end());
-  Text text;
-  const char* in = bytes.data();
-  size_t inLeft = bytes.size();
-  std::string units;
-  while (!converter.Run(&in, &inLeft, &units)) {
-    text += FromUtf16Le(units) + u'\uFFFD';
-    units.clear();
-    ++in;
-    --inLeft;
-  }
-  return text + FromUtf16Le(units);
-}
-
-// A character the code page cannot hold becomes "?", as WideCharToMultiByte makes it.
-std::string EncodeAnsi(TextView text, unsigned codePage) {
-  Converter converter(CodePageName(codePage), "UTF-16LE");
-  std::string units = ToUtf16Le(text);
-  std::string bytes;
-  if (!converter.ok()) {
-    for (char16_t c : text) bytes += c < 0x100 ? static_cast<char>(c) : '?';
-    return bytes;
-  }
-  const char* in = units.data();
-  size_t inLeft = units.size();
-  while (!converter.Run(&in, &inLeft, &bytes)) {
-    bytes += '?';
-    size_t skip = std::min<size_t>(inLeft, 2);
-    // A surrogate pair is one character.
-    if (inLeft >= 4 && (static_cast<unsigned char>(in[1]) & 0xFC) == 0xD8) skip = 4;
-    in += skip;
-    inLeft -= skip;
   }
   return bytes;
 }
@@ -131,7 +61,6 @@ Document Parse(std::string_view file, unsigned codePage) {
     unsigned char low = static_cast<unsigned char>(file[at]);
     return width == 1 ? low : static_cast<char16_t>(low | static_cast<unsigned char>(file[at + 1]) << 8);
   };
-  Converter decoder("UTF-16LE", CodePageName(codePage));
   size_t at = document.utf16 ? 2 : 0;
   document.mark = file.substr(0, at);
   while (at < file.size()) {
@@ -142,7 +71,7 @@ Document Parse(std::string_view file, unsigned codePage) {
     if (unit(next) == u'\r') next += width;
     if (unit(next) == u'\n') next += width;
     std::string_view body = file.substr(at, stop - at);
-    Text text = document.utf16 ? FromUtf16Le(body) : DecodeAnsi(body, decoder);
+    Text text = document.utf16 ? FromUtf16Le(body) : DecodeAnsi(body, codePage);
     document.lines.push_back({text, std::string(body), std::string(file.substr(stop, next - stop))});
     at = next;
   }

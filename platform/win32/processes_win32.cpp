@@ -5,6 +5,19 @@
 
 #include "platform/win32/scoped_handle.h"
 
+namespace {
+
+class Win32RunningProcess : public RunningProcess {
+ public:
+  explicit Win32RunningProcess(ScopedHandle process) : process_(std::move(process)) {}
+  bool Terminate() override { return TerminateProcess(process_.get(), 0) != 0; }
+
+ private:
+  ScopedHandle process_;
+};
+
+}  // namespace
+
 bool Win32Processes::Snapshot(std::vector<ProcessEntry>* entries) {
   entries->clear();
   ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -21,9 +34,16 @@ bool Win32Processes::Snapshot(std::vector<ProcessEntry>* entries) {
   return true;
 }
 
-void Win32Processes::Terminate(uint32_t id) {
-  ScopedHandle process(OpenProcess(PROCESS_ALL_ACCESS, TRUE, id));
-  if (process.valid()) TerminateProcess(process.get(), 0);
+bool Win32Processes::InThisSession(uint32_t id) {
+  DWORD mine = 0, theirs = 0;
+  return ProcessIdToSessionId(GetCurrentProcessId(), &mine) && ProcessIdToSessionId(id, &theirs) && mine == theirs;
+}
+
+std::unique_ptr<RunningProcess> Win32Processes::Open(uint32_t id) {
+  // Only the right to end it, and no child of ours inherits it.
+  ScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+  if (!process.valid()) return nullptr;
+  return std::make_unique<Win32RunningProcess>(std::move(process));
 }
 
 void Win32Processes::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }

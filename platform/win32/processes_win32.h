@@ -6,6 +6,7 @@
 class Win32Processes : public Processes {
  public:
   bool Snapshot(std::vector<ProcessEntry>* entries) override;
-  void Terminate(uint32_t id) override;
+  bool InThisSession(uint32_t id) override;
+  std::unique_ptr<RunningProcess> Open(uint32_t id) override;
   void Sleep(uint32_t milliseconds) override;
 };

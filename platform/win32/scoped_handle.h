@@ -1,20 +1,33 @@
-// Owns a kernel handle and closes it on every path out of the scope.
+// The owners of the Win32 handles the services use.
 #pragma once
 
 #include <windows.h>
 
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
+#include "platform/unique_handle.h"
 
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
+// Kernel objects: files, folders, processes, snapshots.
+struct KernelHandleTraits {
+  using Value = HANDLE;
+  static Value None() { return nullptr; }
+  static bool Valid(Value handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+  static void Close(Value handle) { CloseHandle(handle); }
 };
+using ScopedHandle = UniqueHandle<KernelHandleTraits>;
+
+// FindFirstFileW searches.
+struct FindHandleTraits {
+  using Value = HANDLE;
+  static Value None() { return INVALID_HANDLE_VALUE; }
+  static bool Valid(Value handle) { return handle != INVALID_HANDLE_VALUE; }
+  static void Close(Value handle) { FindClose(handle); }
+};
+using ScopedFind = UniqueHandle<FindHandleTraits>;
+
+// Memory that the security functions hand out with LocalAlloc.
+struct LocalMemoryTraits {
+  using Value = void*;
+  static Value None() { return nullptr; }
+  static bool Valid(Value memory) { return memory != nullptr; }
+  static void Close(Value memory) { LocalFree(memory); }
+};
+using ScopedLocalMemory = UniqueHandle<LocalMemoryTraits>;

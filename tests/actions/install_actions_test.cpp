@@ -42,6 +42,9 @@ class FileInUse : public FileSystem {
     }
     return inner_.Hold(path, forDeleting, message);
   }
+  std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* message) override {
+    return inner_.OpenFolderAt(path, message);
+  }
 
  private:
   FileSystem& inner_;

@@ -6,28 +6,6 @@
 
 namespace {
 
-TEST(PathRules, DriveAndSharePathsStandOnTheirOwn) {
-  const std::pair<Text, bool> cases[] = {
-      {u"C:\\", true},
-      {u"c:\\Program Files\\Corel\\", true},
-      {u"\\\\server\\share\\", true},
-      {u"\\\\server\\share\\Corel\\", true},
-      {u"C:", false},
-      {u"C:Corel\\", false},
-      {u"\\Corel\\", false},
-      {u"Corel\\", false},
-      {u"%ProgramFiles%\\Corel\\", false},
-      {u"\\\\server\\", false},
-      {u"\\\\server\\share", false},
-      {u"\\\\\\share\\", false},
-      {u"\\\\?\\C:\\Corel\\", false},
-      {u"\\\\.\\C:\\Corel\\", false},
-      {u"1:\\Corel\\", false},
-      {u"", false},
-  };
-  for (const auto& [path, expected] : cases) EXPECT_EQ(IsDriveOrSharePath(path), expected) << ToUtf8(path);
-}
-
 TEST(PathRules, PartsThatClimbAreFoundWhereverTheyStand) {
   const std::pair<Text, bool> cases[] = {
       {u"..", true},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "tests/actions/host_process.h"
 #include "tests/support/fake_form_view.h"
 #include "tests/support/fake_processes.h"
@@ -110,14 +113,51 @@ TEST_F(GuardTest, TwoHostsAskTwiceAndCancelAtTheSecondKeepsTheFirstEnded) {
   EXPECT_EQ(processes.running[0].id, 42u);
 }
 
-TEST_F(GuardTest, AHostThatCannotBeEndedIsAskedAboutAgainUntilCancel) {
-  processes.running = {{42, u"CorelDRW.exe"}};
-  processes.unkillable = {42};
-  view.Answer({kIdOk, kIdOk, kIdCancel});
-  EXPECT_EQ(HostProcessGuard(processes, view), GuardResult::kAbandoned);
-  EXPECT_EQ(view.boxes.size(), 3u);
-  EXPECT_EQ(processes.terminated, (std::vector<uint32_t>{42, 42}));
-  EXPECT_EQ(processes.sleeps, (std::vector<uint32_t>{1000, 1000}));
+const ShownBox kCannotCloseBox{u"CorelDraw运行中，安装程序无法关闭CDR进程，请先保存并关闭CorelDraw后重试！", u"提示",
+                               kMbOk | kMbIconInformation};
+
+// The guard's reach: hosts of other sessions, hosts it cannot open or end,
+// identifiers that change hands. Each case once did harm: another user's
+// host ended unasked, or a question asked forever.
+TEST(GuardAttacks, TheGuardEndsOnlyTheHostItAskedAboutAndNeverAsksForever) {
+  struct Case {
+    const char* what;
+    std::vector<ProcessEntry> running;
+    std::set<uint32_t> otherSession;
+    std::set<uint32_t> unopenable;
+    std::set<uint32_t> unkillable;
+    std::vector<int> answers;
+    GuardResult result;
+    std::vector<ShownBox> boxes;
+    std::vector<uint32_t> terminated;
+  };
+  const Case cases[] = {
+      {"a host in another session only", {{42, u"CorelDRW.exe"}}, {42}, {}, {}, {}, GuardResult::kGoOn, {}, {}},
+      {"hosts in this and another session: only this session's is asked about and ended",
+       {{41, u"CorelDRW.exe"}, {42, u"CorelDRW.exe"}}, {42}, {}, {}, {kIdOk}, GuardResult::kGoOn,
+       {HostQuestionBox()}, {41}},
+      {"a host that cannot be opened is reported once", {{42, u"CorelDRW.exe"}}, {}, {42}, {}, {kIdOk},
+       GuardResult::kAbandoned, {kCannotCloseBox}, {}},
+      {"a host that cannot be ended is reported once", {{42, u"CorelDRW.exe"}}, {}, {}, {42}, {kIdOk, kIdOk},
+       GuardResult::kAbandoned, {HostQuestionBox(), kCannotCloseBox}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcesses processes;
+    FakeFormView view;
+    processes.running = c.running;
+    processes.otherSession = c.otherSession;
+    processes.unopenable = c.unopenable;
+    processes.unkillable = c.unkillable;
+    for (int answer : c.answers) view.answers.push_back(answer);
+    EXPECT_EQ(HostProcessGuard(processes, view), c.result);
+    EXPECT_EQ(view.boxes, c.boxes);
+    EXPECT_EQ(processes.terminated, c.terminated);
+    for (uint32_t other : c.otherSession) {
+      EXPECT_TRUE(std::find(processes.opened.begin(), processes.opened.end(), other) == processes.opened.end())
+          << "another session's host was opened";
+    }
+  }
 }
 
 TEST_F(GuardTest, AHostClosedWhileAskingLeavesNothingToEnd) {

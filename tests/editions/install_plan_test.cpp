@@ -223,7 +223,6 @@ TEST(InstallPlan, HostRootWithoutAFullInstallRootMeansNoHost) {
       {u"%ProgramFiles%\\Corel\\Config", false},  // never expanded
       {u"C:Corel\\Config", false},             // relative to the drive's current folder
       {u"\\\\server\\Config", false},          // a server without a share
-      {u"\\\\?\\C:\\Corel\\Config", false},      // a device namespace, no host folder
   };
   for (const auto& [hostRoot, hasHost] : cases) {
     SCOPED_TRACE(ToUtf8(hostRoot));

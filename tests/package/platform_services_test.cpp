@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/package/package_fixture.h"
+#include "tests/support/test_files.h"
 
 #ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "platform/win32/open_folder_win32.h"
 #include "platform/win32/resources_win32.h"
+#else
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -74,6 +82,135 @@ TEST(FileSystem, OpeningForReadingFailsWithTheSystemsMessage) {
   EXPECT_TRUE(file->ReadAt(6, piece, 4));
   EXPECT_EQ(std::string(piece, 4), "6789");
   EXPECT_FALSE(file->ReadAt(8, piece, 4));
+}
+
+// Inside a folder held open, names are single parts, links are never
+// entered or written through, and nothing is made where something already is.
+TEST(OpenFolder, WorksByNameAndNeverThroughALink) {
+  TempFolder root;
+  TempFolder elsewhere;
+  SystemFiles files;
+  ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"victim.txt", "keep"));
+  Text message;
+  std::unique_ptr<OpenFolder> folder = files.OpenFolderAt(root.path(), &message);
+  ASSERT_NE(folder, nullptr) << ToUtf8(message);
+  std::unique_ptr<OpenFolder> sub = folder->MakeSubfolder(u"sub", FolderAccess::kInherited, &message);
+  ASSERT_NE(sub, nullptr) << ToUtf8(message);
+  EXPECT_EQ(folder->MakeSubfolder(u"sub", FolderAccess::kInherited, &message), nullptr);
+  EXPECT_FALSE(message.empty());
+  {
+    std::unique_ptr<WritableFile> file = sub->CreateNewFile(u"a.txt", &message);
+    ASSERT_NE(file, nullptr) << ToUtf8(message);
+    EXPECT_TRUE(file->Write("abc", 3));
+  }
+  EXPECT_EQ(sub->CreateNewFile(u"a.txt", &message), nullptr);
+  EXPECT_EQ(ReadWhole(files, root.path() + u"sub\\a.txt"), "abc");
+  std::unique_ptr<ReadableFile> read = sub->OpenFile(u"a.txt", &message);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Size(), 3u);
+  read.reset();
+  EXPECT_EQ(sub->OpenFile(u"missing", &message), nullptr);
+  EXPECT_EQ(folder->OpenSubfolder(u"sub\\..\\sub", 0), nullptr);
+
+  std::vector<FolderEntry> entries = folder->List();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, u"sub");
+  EXPECT_NE(folder->OpenSubfolder(u"sub", entries[0].id), nullptr);
+  EXPECT_EQ(folder->OpenSubfolder(u"sub", entries[0].id + 1), nullptr);
+
+  EXPECT_FALSE(folder->Remove(u"sub"));  // not empty
+  ASSERT_TRUE(files.SetAttributes(root.path() + u"sub\\a.txt", kAttributeReadOnly));
+  EXPECT_TRUE(sub->Remove(u"a.txt"));
+  sub.reset();
+  EXPECT_TRUE(folder->Remove(u"sub"));
+  EXPECT_TRUE(folder->List().empty());
+
+  if (!MakeFolderLink(root.path() + u"link", elsewhere.path())) GTEST_SKIP() << "this system cannot make folder links";
+  EXPECT_EQ(folder->OpenSubfolder(u"link", 0), nullptr);
+  EXPECT_EQ(folder->MakeSubfolder(u"link", FolderAccess::kInherited, &message), nullptr);
+  EXPECT_EQ(folder->CreateNewFile(u"link", &message), nullptr);
+  EXPECT_TRUE(folder->Remove(u"link"));
+  EXPECT_EQ(Tree(files, elsewhere.path()), std::set<Text>{u"victim.txt"});
+}
+
+#ifdef _WIN32
+namespace {
+
+// Owner Administrators, a protected list, and entries for Administrators and
+// SYSTEM (all access) and OWNER RIGHTS (no right to change the list) only.
+void ExpectElevatedOnly(PSECURITY_DESCRIPTOR descriptor) {
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
+  EXPECT_TRUE(owner && IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "the temporary folder's entries must not be inherited";
+  BOOL present = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+  ASSERT_TRUE(present && dacl);
+  bool administrators = false, system = false, ownerRights = false;
+  for (DWORD index = 0; index < dacl->AceCount; ++index) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, index, reinterpret_cast<void**>(&ace)));
+    ASSERT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    PSID sid = &ace->SidStart;
+    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) {
+      administrators = (ace->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+    } else if (IsWellKnownSid(sid, WinLocalSystemSid)) {
+      system = (ace->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+    } else if (IsWellKnownSid(sid, WinCreatorOwnerRightsSid)) {
+      ownerRights = !(ace->Mask & (WRITE_DAC | WRITE_OWNER));
+    } else {
+      ADD_FAILURE() << "an entry for someone else";
+    }
+  }
+  EXPECT_TRUE(administrators && system && ownerRights);
+}
+
+bool RunsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+}  // namespace
+#endif
+
+// The work folder's protection, as the folder is made with it and read back.
+TEST(OpenFolder, AFolderForTheElevatedInstallerAloneAdmitsNoOneElse) {
+  TempFolder root;
+  SystemFiles files;
+  Text message;
+  std::unique_ptr<OpenFolder> folder = files.OpenFolderAt(root.path(), &message);
+  ASSERT_NE(folder, nullptr) << ToUtf8(message);
+  std::unique_ptr<OpenFolder> work = folder->MakeSubfolder(u"private", FolderAccess::kElevatedOnly, &message);
+  ASSERT_NE(work, nullptr) << ToUtf8(message);
+  const Text path = root.path() + u"private";
+#ifdef _WIN32
+  {
+    SCOPED_TRACE("the descriptor the folder is made with");
+    PSECURITY_DESCRIPTOR given = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kElevatedOnlyFolderSddl, SDDL_REVISION_1, &given,
+                                                                     nullptr));
+    ExpectElevatedOnly(given);
+    LocalFree(given);
+  }
+  // Wine keeps no descriptor given at creation: it shows one made from the
+  // folder's Unix mode instead, so the folder itself is read back on Windows only.
+  if (RunsUnderWine()) GTEST_SKIP() << "Wine keeps no security descriptors of folders";
+  PSECURITY_DESCRIPTOR stored = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                                  nullptr, &stored),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  SCOPED_TRACE("the folder read back");
+  ExpectElevatedOnly(stored);
+  LocalFree(stored);
+#else
+  struct stat status;
+  ASSERT_EQ(lstat(NativePath(path).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  EXPECT_EQ(status.st_uid, geteuid());
+#endif
 }
 
 TEST(Folders, TemporaryFolderEndsWithABackslashAndAppDataWithout) {

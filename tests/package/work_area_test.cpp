@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 #include "platform/error.h"
 #include "tests/package/package_fixture.h"
+#include "tests/support/attack_files.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -55,16 +60,24 @@ TEST_F(WorkArea, UnpacksThePackageUnderThePackageFolder) {
                                                      u"32\\", u"32\\1.cpg", u"docs\\", u"empty.txt"}));
 }
 
-TEST_F(WorkArea, ReusesAWorkFolderLeftByAnEarlierRun) {
+// Another program of the user may have prepared the folder: nothing of it is reused.
+TEST_F(WorkArea, AWorkFolderLeftByAnEarlierRunIsMadeAnew) {
   ASSERT_TRUE(files.MakeFolder(workDir) && files.MakeFolder(packageDir));
   ASSERT_TRUE(WriteWhole(files, workDir + u"install.zip", std::string(100000, 'z')));
   ASSERT_TRUE(WriteWhole(files, packageDir + u"install.ini", "an older, longer configuration"));
   ASSERT_TRUE(WriteWhole(files, packageDir + u"stale.txt", "from an older package"));
+  ASSERT_TRUE(files.SetAttributes(packageDir + u"stale.txt", kAttributeReadOnly));
   ZipImage payload = ZipBuilder().Add("install.ini", "new").Build();
   Unpack(payload);
   EXPECT_EQ(ReadWhole(files, workDir + u"install.zip"), std::string(payload.bytes.begin(), payload.bytes.end()));
+  EXPECT_EQ(Tree(files, workDir), (std::set<Text>{u"install.zip", u"install\\", u"install\\install.ini"}));
   EXPECT_EQ(ReadWhole(files, packageDir + u"install.ini"), "new");
-  EXPECT_EQ(ReadWhole(files, packageDir + u"stale.txt"), "from an older package");
+}
+
+TEST_F(WorkArea, AFileAtTheWorkFoldersNameGivesWayToTheFolder) {
+  ASSERT_TRUE(WriteWhole(files, root.path() + u"cpginstall", "planted"));
+  Unpack(ZipBuilder().Add("CT.exe", "tool").Build());
+  EXPECT_EQ(ReadWhole(files, packageDir + u"CT.exe"), "tool");
 }
 
 TEST_F(WorkArea, AHardLinkPlantedInThePackageFolderIsReplacedNotWrittenThrough) {
@@ -100,25 +113,20 @@ TEST_F(WorkArea, FileCreationErrorsNameThePathAndTheSystemsReason) {
   struct Case {
     const char* what;
     Text workDir;
-    Text blocked;  // made a folder where a file must go
+    ZipImage payload;
     Text expectedPath;
   };
   const Case cases[] = {
-      {"parent of the work folder missing", root.path() + u"missing\\cpginstall\\", Text(),
-       root.path() + u"missing\\cpginstall\\install.zip"},
-      {"a folder in place of the archive copy", workDir, workDir + u"install.zip", workDir + u"install.zip"},
-      {"a folder in place of a package file", workDir, packageDir + u"CT.exe", packageDir + u"CT.exe"},
+      {"parent of the work folder missing", root.path() + u"missing\\cpginstall\\",
+       ZipBuilder().Add("CT.exe", "tool").Build(), root.path() + u"missing\\cpginstall\\install.zip"},
+      {"a file where a folder of the package must go", workDir,
+       ZipBuilder().Add("a/x", "x").Add("a", "a file named like the folder").Build(), packageDir + u"a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder fresh;
     Text dir = fresh.path() + c.workDir.substr(root.path().size());
-    if (!c.blocked.empty()) {
-      files.MakeFolder(dir);
-      files.MakeFolder(dir + u"install");
-      ASSERT_TRUE(files.MakeFolder(fresh.path() + c.blocked.substr(root.path().size())));
-    }
-    resources.Add(u"install", ZipBuilder().Add("CT.exe", "tool").Build().bytes);
+    resources.Add(u"install", c.payload.bytes);
     try {
       UnpackPayload(files, resources, dir);
       ADD_FAILURE() << "no error";
@@ -132,16 +140,21 @@ TEST_F(WorkArea, FileCreationErrorsNameThePathAndTheSystemsReason) {
   }
 }
 
-TEST_F(WorkArea, LinksOnTheWayToATargetAreRefusedAndNothingIsWrittenThroughThem) {
+// Links that another program planted before the start: the work folder is
+// made afresh in their place, and nothing is written where they lead.
+TEST_F(WorkArea, PlantedLinksAreRemovedAsLinksAndNothingIsWrittenThroughThem) {
   TempFolder elsewhere;
+  ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"victim.dll", "keep"));
   struct Case {
     const char* what;
     Text link;
+    Text target;
   };
   const Case cases[] = {
-      {"the work folder", workDir},
-      {"the package folder", packageDir},
-      {"a folder inside the package", packageDir + u"32\\"},
+      {"the work folder", workDir, elsewhere.path()},
+      {"the package folder", packageDir, elsewhere.path()},
+      {"a folder inside the package", packageDir + u"32\\", elsewhere.path()},
+      {"the archive copy", workDir + u"install.zip", elsewhere.path() + u"victim.dll"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,27 +165,86 @@ TEST_F(WorkArea, LinksOnTheWayToATargetAreRefusedAndNothingIsWrittenThroughThem)
     if (c.link != workDir && c.link != packageDir) {
       ASSERT_TRUE(files.MakeFolder(packageDir));
     }
-    if (!MakeFolderLink(c.link, elsewhere.path())) GTEST_SKIP() << "this system cannot make folder links";
-    Text message = UnpackError(ZipBuilder().Add("32/1.cpg", "plug-in").Build());
-    Text bare = c.link.substr(0, c.link.size() - 1);
-    EXPECT_NE(message.find(u"\"" + bare), Text::npos) << ToUtf8(message);
-    EXPECT_NE(message.find(u"link"), Text::npos) << ToUtf8(message);
-    EXPECT_TRUE(Tree(files, elsewhere.path()).empty());
+    if (!MakeFolderLink(c.link, c.target)) GTEST_SKIP() << "this system cannot make links";
+    Unpack(ZipBuilder().Add("32/1.cpg", "plug-in").Build());
+    EXPECT_EQ(ReadWhole(files, packageDir + u"32\\1.cpg"), "plug-in");
+    EXPECT_EQ(files.Attributes(workDir + u"install") & kAttributeReparsePoint, 0u);
+    EXPECT_EQ(Tree(files, elsewhere.path()), std::set<Text>{u"victim.dll"});
+    EXPECT_EQ(ReadWhole(files, elsewhere.path() + u"victim.dll"), "keep");
   }
 }
 
 #ifndef _WIN32
-TEST_F(WorkArea, AnArchiveCopyThatIsALinkIsRefused) {
+// What another program of the user can do to the work folder while the
+// elevated installer works in it, each step struck at the moment the installer
+// touches the path. Wine cannot make links, so this runs natively.
+TEST_F(WorkArea, AttacksThroughTheWorkFolderHarmNothingOutsideIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void(AttackFiles&)> arm;
+    std::function<void(FileSystem&)> act;
+  };
   TempFolder elsewhere;
-  ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"victim.dll", "keep"));
-  ASSERT_TRUE(files.MakeFolder(workDir));
-  // A link to a file is made the same way as one to a folder natively.
-  ASSERT_TRUE(MakeFolderLink(workDir + u"install.zip", elsewhere.path() + u"victim.dll"));
-  Text message = UnpackError(ZipBuilder().Add("CT.exe", "tool").Build());
-  EXPECT_NE(message.find(u"install.zip\""), Text::npos) << ToUtf8(message);
-  EXPECT_EQ(ReadWhole(files, elsewhere.path() + u"victim.dll"), "keep");
+  const Text victim = elsewhere.path();
+  auto unpack = [&](FileSystem& on, ZipImage payload) {
+    resources.Add(u"install", payload.bytes);
+    UnpackPayload(on, resources, workDir);
+  };
+  const Case cases[] = {
+      {"removal: a folder swapped for a link between listing and entering",
+       [&] { unpack(files, ZipBuilder().Add("sub/inner.txt", "x").Build()); },
+       [&](AttackFiles& attacker) {
+         attacker.Before(Touching(packageDir + u"sub"), [&] { SwapFolderForLink(packageDir + u"sub", victim); });
+       },
+       [&](FileSystem& on) { RemoveWorkDir(on, workDir); }},
+      {"unpacking: a package folder swapped for a link between its check and the write",
+       [] {},
+       [&](AttackFiles& attacker) {
+         attacker.Before(WritingAt(packageDir + u"32\\1.cpg"), [&] { SwapFolderForLink(packageDir + u"32", victim); });
+       },
+       [&](FileSystem& on) { unpack(on, ZipBuilder().Add("32/1.cpg", "plug-in").Build()); }},
+      {"unpacking: the work folder swapped for a link before the archive copy is written",
+       [] {},
+       [&](AttackFiles& attacker) {
+         attacker.Before(WritingAt(workDir + u"install.zip"), [&] { SwapFolderForLink(workDir, victim); });
+       },
+       [&](FileSystem& on) { unpack(on, ZipBuilder().Add("CT.exe", "tool").Build()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveWorkDir(files, workDir);
+    for (const Text& moved : {workDir + u".moved", packageDir + u"sub.moved", packageDir + u"32.moved"}) {
+      if (std::filesystem::exists(NativePath(moved))) std::filesystem::remove_all(NativePath(moved));
+    }
+    files.SetAttributes(victim + u"keep.txt", kAttributeNormal);
+    ASSERT_TRUE(WriteWhole(files, victim + u"keep.txt", "keep"));
+    ASSERT_TRUE(files.SetAttributes(victim + u"keep.txt", kAttributeReadOnly));
+    c.prepare();
+    AttackFiles attacker(files);
+    c.arm(attacker);
+    try {
+      c.act(attacker);
+    } catch (const Error&) {
+      // Refusing is a harmless outcome too.
+    }
+    EXPECT_TRUE(attacker.AllStruck()) << "the attack never found its moment";
+    EXPECT_EQ(Tree(files, victim), std::set<Text>{u"keep.txt"});
+    EXPECT_EQ(ReadWhole(files, victim + u"keep.txt"), "keep");
+    EXPECT_TRUE(files.Attributes(victim + u"keep.txt") & kAttributeReadOnly);
+  }
 }
 #endif
+
+// A name of thousands of parts once took minutes and gigabytes to unpack.
+TEST_F(WorkArea, AbsurdEntryNamesAreRefusedBeforeAnythingIsWritten) {
+  std::string deep;
+  for (int part = 0; part < 32766; ++part) deep += "a/";
+  deep += "f";
+  Text message = UnpackError(ZipBuilder().Add("ok.txt", "fine").Add(deep, "x").Build());
+  EXPECT_NE(message.find(u"long"), Text::npos) << ToUtf8(message);
+  EXPECT_EQ(Tree(files, packageDir), std::set<Text>{});
+}
 
 TEST_F(WorkArea, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
   Unpack(ZipBuilder().Add("32/1.cpg", "a").Add("deep/er/still/x", "b").Add("empty/", "", 0).Build());
@@ -192,19 +264,6 @@ TEST_F(WorkArea, RemovingAWorkFolderThatIsNotThereDoesNothing) {
   EXPECT_EQ(ReadWhole(files, root.path() + u"cpginstall"), "a file, not a folder");
 }
 
-#ifndef _WIN32
-// Linux lets a file go that another process holds open; this file system
-// refuses to delete one file, as Windows refuses for a file opened without delete sharing.
-class LockingFiles : public PosixFileSystem {
- public:
-  explicit LockingFiles(Text locked) : locked_(std::move(locked)) {}
-  bool RemoveFile(const Text& path) override { return path != locked_ && PosixFileSystem::RemoveFile(path); }
-
- private:
-  Text locked_;
-};
-#endif
-
 TEST_F(WorkArea, AFileHeldOpenStaysWithTheFoldersAboveIt) {
   Unpack(ZipBuilder().Add("CT.exe", "tool").Add("32/1.cpg", "a").Add("install.ini", "b").Build());
   const Text locked = packageDir + u"CT.exe";
@@ -215,7 +274,10 @@ TEST_F(WorkArea, AFileHeldOpenStaysWithTheFoldersAboveIt) {
   RemoveWorkDir(files, workDir);
   CloseHandle(handle);
 #else
-  LockingFiles lockingFiles(locked);
+  // Linux lets a file go that another process holds open; the harness refuses
+  // to delete it, as Windows refuses for a file opened without delete sharing.
+  AttackFiles lockingFiles(files);
+  lockingFiles.Refuse(Deleting(locked));
   RemoveWorkDir(lockingFiles, workDir);
 #endif
   EXPECT_EQ(Tree(files, root.path()), (std::set<Text>{u"cpginstall\\", u"cpginstall\\install\\",

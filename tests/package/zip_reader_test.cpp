@@ -93,9 +93,19 @@ TEST(ZipReader, ExtractsEveryKindOfEntryInCentralDirectoryOrder) {
 // The reader's input and output buffers hold 256 KiB each; these sizes sit
 // on either side of one and two of them.
 constexpr size_t kBuffer = 256 * 1024;
-const size_t kBoundarySizes[] = {0,           1,           kBuffer - 1,     kBuffer,         kBuffer + 1,
-                                 kBuffer + 21, kBuffer + 257, kBuffer + 258,   kBuffer + 259,   2 * kBuffer - 1,
-                                 2 * kBuffer,  2 * kBuffer + 1, 2 * kBuffer + 258};
+const size_t kBoundarySizes[] = {0,
+                                 1,
+                                 kBuffer - 1,
+                                 kBuffer,
+                                 kBuffer + 1,
+                                 kBuffer + 21,
+                                 kBuffer + 257,
+                                 kBuffer + 258,
+                                 kBuffer + 259,
+                                 2 * kBuffer - 1,
+                                 2 * kBuffer,
+                                 2 * kBuffer + 1,
+                                 2 * kBuffer + 258};
 
 std::string DeflateAt(const std::string& data, int level) {
   z_stream stream{};
@@ -117,8 +127,10 @@ std::string DeflateAt(const std::string& data, int level) {
 // One entry, stored (level -1 here) or deflated at the level, as an archive.
 ZipImage OneEntry(const std::string& data, int level) {
   if (level < 0) return ZipBuilder().Add("entry.bin", data, 0).Build();
-  ZipImage image = ZipBuilder().AddEncoded("entry.bin", DeflateAt(data, level), 8, static_cast<uint32_t>(data.size())).Build();
-  image.PutCrc(0, static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size())));
+  const uint32_t size = static_cast<uint32_t>(data.size());
+  ZipImage image = ZipBuilder().AddEncoded("entry.bin", DeflateAt(data, level), 8, size).Build();
+  const auto* bytes = reinterpret_cast<const Bytef*>(data.data());
+  image.PutCrc(0, static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), bytes, data.size())));
   return image;
 }
 
@@ -167,7 +179,8 @@ TEST(ZipReader, ExtractsDeflateStreamsEndingAroundTheInputBuffer) {
   for (size_t compressed : {kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer, 2 * kBuffer + 1}) {
     for (int level : {0, 1, 9}) {
       const std::string data = RandomDeflatingTo(compressed, level);
-      ExpectRoundTrip(data, level, "a stream of about " + std::to_string(compressed) + " bytes at level " + std::to_string(level));
+      ExpectRoundTrip(data, level,
+                      "a stream of about " + std::to_string(compressed) + " bytes at level " + std::to_string(level));
     }
   }
 }
@@ -177,7 +190,8 @@ TEST(ZipReader, ExtractsDeflateStreamsEndingAroundTheInputBuffer) {
 TEST(ZipReader, ExtractsRunsThatFillTheOutputBufferAsTheInputEnds) {
   for (size_t size = kBuffer + 1; size <= kBuffer + 259; ++size) {
     for (int level : {1, 6, 9}) {
-      ExpectRoundTrip(std::string(size, '\0'), level, "zeros of " + std::to_string(size) + " bytes at level " + std::to_string(level));
+      ExpectRoundTrip(std::string(size, '\0'), level,
+                      "zeros of " + std::to_string(size) + " bytes at level " + std::to_string(level));
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/force_folders.h"
 #include "tests/profile/test_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_literals;
 
@@ -46,7 +48,8 @@ class NoResources : public Resources {
 class NoProcesses : public Processes {
  public:
   bool Snapshot(std::vector<ProcessEntry>*) override { return false; }
-  void Terminate(uint32_t) override {}
+  bool InThisSession(uint32_t) override { return false; }
+  std::unique_ptr<RunningProcess> Open(uint32_t) override { return nullptr; }
   void Sleep(uint32_t) override {}
 };
 
@@ -84,7 +87,7 @@ class InstallRecordTest : public ::testing::Test {
 
   TempFolder temp_;
   const Text appData_ = temp_.path() + u"Users\\me\\AppData\\Roaming";
-  StdFileSystem files_;
+  FileSystem& files_ = SystemPlatform().files;
 
  private:
   NoRegistry registry_;
@@ -168,6 +171,54 @@ TEST_F(InstallRecordTest, SettingsFolderThatCannotBeMadeFailsAtTheFirstWrite) {
   EXPECT_EQ(ToUtf8(ErrorOf([&] { record.WriteString(kVersion, u"ID", kCaption); })),
             ToUtf8(u"Unable to write to " + record.FileName()));
 }
+
+TEST_F(InstallRecordTest, ARoamingFolderThatWindowsCannotNameIsAClearErrorAtStart) {
+  for (const Text& appData : {Text(), Text(u"Roaming"), Text(u"C:")}) {
+    const Text message = ErrorOf([&] { Open(appData); });
+    EXPECT_NE(message.find(u"roaming application-data folder"), Text::npos) << ToUtf8(appData);
+  }
+}
+
+#ifndef _WIN32
+// Links that a program of the user plants under the roaming folder, where the
+// elevated installer makes its folders and writes the record and the tool.
+// Wine cannot make links, so this runs natively.
+TEST_F(InstallRecordTest, LinksUnderTheRoamingFolderAreRefusedAndNothingIsWrittenThroughThem) {
+  struct Case {
+    const char* what;
+    Text link;     // under the roaming folder
+    bool toFile;   // a link to the victim file rather than to its folder
+  };
+  const Case cases[] = {
+      {"Kavro", u"\\Kavro", false},
+      {"settings", u"\\Kavro\\settings", false},
+      {"the record", u"\\Kavro\\settings\\Pelmo.ini", true},
+      {"the companion tool", u"\\Kavro\\settings\\CT.exe", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder roaming;
+    TempFolder elsewhere;
+    const Text appData = roaming.path() + u"Roaming";
+    WriteBytes(elsewhere.path() + u"victim.dll", "keep");
+    const std::filesystem::path link = NativePath(appData + c.link);
+    std::filesystem::create_directories(link.parent_path());
+    if (c.toFile) {
+      std::filesystem::create_symlink(NativePath(elsewhere.path() + u"victim.dll"), link);
+    } else {
+      std::filesystem::create_directory_symlink(NativePath(elsewhere.path()), link);
+    }
+    const Text message = ErrorOf([&] { Open(appData); });
+    EXPECT_NE(message.find(u"\"" + appData + c.link + u"\" is a link"), Text::npos) << ToUtf8(message);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(elsewhere.path()))) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"victim.dll"});
+    EXPECT_EQ(ReadBytes(elsewhere.path() + u"victim.dll"), "keep");
+  }
+}
+#endif
 
 TEST_F(InstallRecordTest, SpecialFolderThatIsNotFoundIsEmpty) {
   AppDataFolders folders;

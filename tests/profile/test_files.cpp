@@ -15,24 +15,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class StdWritableFile : public WritableFile {
- public:
-  explicit StdWritableFile(const fs::path& path) : stream_(path, std::ios::binary | std::ios::trunc) {}
-  bool ok() const { return stream_.good(); }
-  bool Write(const void* data, size_t size) override {
-    stream_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    stream_.flush();
-    return stream_.good();
-  }
-
- private:
-  std::ofstream stream_;
-};
-
-}  // namespace
-
 ProfileApi& TestProfileApi(unsigned codePage) {
 #ifdef _WIN32
   (void)codePage;
@@ -66,22 +48,3 @@ std::optional<std::string> ReadBytes(const Text& path) {
 }
 
 void CreateFolders(const Text& path) { fs::create_directories(NativePath(path)); }
-
-uint32_t StdFileSystem::Attributes(const Text& path) {
-  std::error_code error;
-  fs::file_status status = fs::status(NativePath(path), error);
-  if (error || !fs::exists(status)) return kInvalidAttributes;
-  return fs::is_directory(status) ? kAttributeDirectory : kAttributeNormal;
-}
-
-bool StdFileSystem::MakeFolder(const Text& path, Text*) {
-  std::error_code error;
-  return fs::create_directory(NativePath(path), error);
-}
-
-std::unique_ptr<WritableFile> StdFileSystem::Create(const Text& path, Text* systemMessage) {
-  auto file = std::make_unique<StdWritableFile>(NativePath(path));
-  if (file->ok()) return file;
-  *systemMessage = u"cannot create";
-  return nullptr;
-}

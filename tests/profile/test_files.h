@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_system.h"
 #include "platform/profile_api.h"
 #include "platform/text.h"
 
@@ -20,17 +19,3 @@ void WriteBytes(const Text& path, const std::string& bytes);
 // Nothing when no file is there.
 std::optional<std::string> ReadBytes(const Text& path);
 void CreateFolders(const Text& path);
-
-// Just what the install record asks of a file system.
-class StdFileSystem : public FileSystem {
- public:
-  uint32_t Attributes(const Text& path) override;
-  bool SetAttributes(const Text&, uint32_t) override { return false; }
-  bool MakeFolder(const Text& path, Text* systemMessage = nullptr) override;
-  bool RemoveFolder(const Text&) override { return false; }
-  bool RemoveFile(const Text&) override { return false; }
-  bool Copy(const Text&, const Text&, bool, Text*) override { return false; }
-  std::vector<FolderEntry> List(const Text&) override { return {}; }
-  std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override;
-  std::unique_ptr<ReadableFile> OpenForReading(const Text&, Text*) override { return nullptr; }
-};

@@ -2,6 +2,8 @@
 // marked as one that cannot be ended; waits are recorded, not slept.
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -13,16 +15,44 @@ class FakeProcesses : public Processes {
     *entries = running;
     return snapshotWorks;
   }
-  void Terminate(uint32_t id) override {
-    terminated.push_back(id);
-    if (unkillable.count(id)) return;
-    std::erase_if(running, [id](const ProcessEntry& entry) { return entry.id == id; });
+  bool InThisSession(uint32_t id) override { return !otherSession.count(id); }
+  std::unique_ptr<RunningProcess> Open(uint32_t id) override {
+    if (unopenable.count(id)) return nullptr;
+    opened.push_back(id);
+    for (const ProcessEntry& entry : running) {
+      if (entry.id == id) return std::make_unique<Held>(*this, entry);
+    }
+    return nullptr;
   }
   void Sleep(uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
 
   std::vector<ProcessEntry> running;
-  std::set<uint32_t> unkillable;
+  std::set<uint32_t> otherSession;  // processes of another user's session
+  std::set<uint32_t> unopenable;    // OpenProcess refused
+  std::set<uint32_t> unkillable;    // TerminateProcess refused
   bool snapshotWorks = true;
-  std::vector<uint32_t> terminated;
+  std::vector<uint32_t> opened;
+  std::vector<uint32_t> terminated;  // ended successfully
   std::vector<uint32_t> sleeps;
+
+ private:
+  // Ends the process it was opened for and no other: an identifier that a
+  // test hands to another program while the process is held is not reached.
+  class Held : public RunningProcess {
+   public:
+    Held(FakeProcesses& processes, ProcessEntry process) : processes_(processes), process_(std::move(process)) {}
+    bool Terminate() override {
+      if (processes_.unkillable.count(process_.id)) return false;
+      auto same = [this](const ProcessEntry& entry) {
+        return entry.id == process_.id && entry.exeFile == process_.exeFile;
+      };
+      if (std::erase_if(processes_.running, same) == 0) return false;
+      processes_.terminated.push_back(process_.id);
+      return true;
+    }
+
+   private:
+    FakeProcesses& processes_;
+    ProcessEntry process_;
+  };
 };

@@ -1,0 +1,29 @@
+// Little-endian fields, as ZIP and PE files store them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p) { return static_cast<uint32_t>(Get16(p)) | static_cast<uint32_t>(Get16(p + 2)) << 16; }
+
+inline void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, static_cast<uint16_t>(v));
+  Put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+inline void Append16(std::string* out, uint16_t v) {
+  uint8_t b[2];
+  Put16(b, v);
+  out->append(reinterpret_cast<const char*>(b), 2);
+}
+inline void Append32(std::string* out, uint32_t v) {
+  uint8_t b[4];
+  Put32(b, v);
+  out->append(reinterpret_cast<const char*>(b), 4);
+}
