@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/error.h"
+#include "tests/support/attack_files.h"
 #include "tests/support/fake_form_view.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -479,6 +480,11 @@ struct Attack {
   std::function<void(AttackTest&)> plainStep;
   bool uninstall;       // the action attacked: uninstall, or install of X4
   Text recordedOrPlan;  // what the box must name, below the X4 host unless absolute
+  // For a race: arms the attacker, which strikes while the action runs.
+  std::function<void(AttackTest&, AttackFiles&)> during = nullptr;
+  // The victim is the earlier release, which the copy was about to replace
+  // anyway: it may go, but never be left holding what the attacker wrote.
+  bool victimMayGo = false;
 };
 
 class AttackTest : public ActionsTest, public ::testing::WithParamInterface<Attack> {
@@ -501,17 +507,27 @@ TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
   EXPECT_NE(ReadTestFile(victim), "system file") << "the attack does no harm even by path";
   WriteTestFile(victim, "system file");
 
+  AttackFiles attacker(*machine.files);
+  if (attack.during) attack.during(*this, attacker);
+  Platform attacked{machine.registry, machine.wow64,     attacker,         machine.folders,
+                    machine.resources, *machine.profiles, machine.processes};
+  const ActionContext context{attacked, view, workDir, settingsDir, &record, plans, hostRoots, true};
   view.Answer({kIdOk});
   if (attack.uninstall) {
     view.uninstallEnabled = true;
-    RunUninstall(Context());
+    RunUninstall(context);
     EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"}) << "the key must stay in the record";
     EXPECT_TRUE(view.uninstallEnabled);
   } else {
-    RunInstall(Context());
+    RunInstall(context);
     EXPECT_TRUE(record.ReadSection(kInstalled).empty()) << "a refused copy must not be recorded";
   }
-  EXPECT_EQ(ReadTestFile(victim), "system file");
+  EXPECT_TRUE(attacker.AllStruck()) << "the race was never run";
+  if (attack.victimMayGo) {
+    EXPECT_NE(ReadTestFile(victim), "attacker's code");
+  } else {
+    EXPECT_EQ(ReadTestFile(victim), "system file");
+  }
   Text shown = ErrorBoxText();
   EXPECT_NE(shown.find(attack.recordedOrPlan), Text::npos) << ToUtf8(shown);
 }
@@ -596,7 +612,44 @@ INSTANTIATE_TEST_SUITE_P(
                  Text reason;
                  CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                },
-               false, u"Plugins\\Pelmo.cpg"}),
+               false, u"Plugins\\Pelmo.cpg"},
+        Attack{"PackageFileSwappedDuringTheCopy",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 return t.Plugins() + u"Pelmo.cpg";
+               },
+               [](AttackTest& t) {
+                 ReplaceFile(t.packageDir + u"32\\1.cpg", "attacker's code");
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+                 WriteTestFile(t.packageDir + u"32\\1.cpg", "plug-in 32");
+               },
+               false, u"Plugins\\Pelmo.cpg",
+               [](AttackTest& t, AttackFiles& attacker) {
+                 // After the package file was checked, as the copy begins.
+                 attacker.Before(WritingAt(t.Plugins() + u"Pelmo.cpg"),
+                                 [&t] { ReplaceFile(t.packageDir + u"32\\1.cpg", "attacker's code"); });
+               },
+               true},
+        Attack{"FolderSwappedForALinkBeforeTheDelete",
+               [](AttackTest& t) {
+                 MakeTestFolder(t.Plugins());
+                 RecordX4(t, t.Plugins() + u"system.dll");
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) {
+                 SwapFolderForLink(t.Plugins(), t.Outside());
+                 t.machine.files->RemoveFile(t.Plugins() + u"system.dll");
+                 std::filesystem::remove(NativePath(t.Host(kX4) + u"Draw\\Plugins"));
+                 std::filesystem::rename(NativePath(t.Host(kX4) + u"Draw\\Plugins.moved"),
+                                         NativePath(t.Host(kX4) + u"Draw\\Plugins"));
+               },
+               true, u"Plugins\\system.dll",
+               [](AttackTest& t, AttackFiles& attacker) {
+                 // After the recorded path passed the check by its text.
+                 attacker.Before(Touching(t.Plugins() + u"system.dll"),
+                                 [&t] { SwapFolderForLink(t.Plugins(), t.Outside()); });
+               }}),
     [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
 
 }  // namespace
