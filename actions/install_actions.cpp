@@ -158,7 +158,7 @@ bool CopyIntoHost(FileSystem& files, const HostTarget& target, const Text& sourc
   // The source may have been swapped between the check and the copy: what
   // counts is what arrived, in a folder only administrators can write.
   Text message;
-  std::unique_ptr<HeldEntry> copied = files.Hold(destination, true, &message);
+  std::unique_ptr<HeldEntry> copied = files.Hold(destination, false, &message);
   if (!copied) {
     *reason = u"复制后无法打开：" + message;
     return false;
@@ -166,7 +166,9 @@ bool CopyIntoHost(FileSystem& files, const HostTarget& target, const Text& sourc
   *reason = RefusalByFinalPath(files, target.installRoot, *copied);
   if (!reason->empty()) return false;
   if (!HoldsVendorBytes(files, destination, *vendorFile, reason)) {
-    copied->Delete(&message);
+    // Held without the right to delete while it is read, which would bar the reading.
+    copied.reset();
+    if (std::unique_ptr<HeldEntry> wrong = files.Hold(destination, true, &message)) wrong->Delete(&message);
     return false;
   }
   return true;
