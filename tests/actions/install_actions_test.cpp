@@ -485,6 +485,7 @@ struct Attack {
   // The victim is the earlier release, which the copy was about to replace
   // anyway: it may go, but never be left holding what the attacker wrote.
   bool victimMayGo = false;
+  bool needsLinks = false;  // Wine 8 makes no links: such cases run natively
 };
 
 class AttackTest : public ActionsTest, public ::testing::WithParamInterface<Attack> {
@@ -501,6 +502,12 @@ class AttackTest : public ActionsTest, public ::testing::WithParamInterface<Atta
 TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
   const Attack& attack = GetParam();
   MakeTestFolder(Outside());
+  if (attack.needsLinks) {
+    std::error_code error;
+    std::filesystem::create_directory_symlink(NativePath(Outside()), NativePath(root.path() + u"probe"), error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    std::filesystem::remove(NativePath(root.path() + u"probe"));
+  }
   const Text victim = attack.prepare(*this);
   WriteTestFile(victim, "system file");
   attack.plainStep(*this);
@@ -558,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
                  return t.Outside() + u"system.dll";
                },
                [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"system.dll"); }, true,
-               u"Plugins\\system.dll"},
+               u"Plugins\\system.dll", nullptr, false, true},
         Attack{"RecordNamesAFileOfAHostNotFoundAtThisStart",
                [](AttackTest& t) {
                  t.hostRoots[kX4].clear();
@@ -599,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Text reason;
                  CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                },
-               false, u"Plugins\\Pelmo.cpg"},
+               false, u"Plugins\\Pelmo.cpg", nullptr, false, true},
         Attack{"LinkAtTheDestinationFile",
                [](AttackTest& t) {
                  t.Offer(kX4);
@@ -612,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Text reason;
                  CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                },
-               false, u"Plugins\\Pelmo.cpg"},
+               false, u"Plugins\\Pelmo.cpg", nullptr, false, true},
         Attack{"PackageFileSwappedDuringTheCopy",
                [](AttackTest& t) {
                  t.Offer(kX4);
@@ -649,7 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
                  // After the recorded path passed the check by its text.
                  attacker.Before(Touching(t.Plugins() + u"system.dll"),
                                  [&t] { SwapFolderForLink(t.Plugins(), t.Outside()); });
-               }}),
+               }, false, true}),
     [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
 
 }  // namespace
