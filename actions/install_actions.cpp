@@ -103,6 +103,10 @@ std::unique_ptr<HeldEntry> HoldFolderInside(FileSystem& files, const Text& insta
 // The folder made inside the install root and held, so that it cannot be
 // swapped for a junction until the copy into it is done; null with the reason.
 std::unique_ptr<HeldEntry> ForceHostFolder(FileSystem& files, const Text& installRoot, const Text& folder, Text* reason) {
+  // The root itself is named by the registry under HKEY_LOCAL_MACHINE, which
+  // only administrators write; a host registered before its folder was made
+  // gets it made.
+  if (!ForceFolders(files, installRoot, reason)) return nullptr;
   // The nearest folder that exists already must lie inside the root, or the
   // folders made below it would land where a junction leads.
   Text existing = folder;

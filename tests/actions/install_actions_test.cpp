@@ -175,6 +175,15 @@ TEST_F(ActionsTest, EveryFailedEntryIsNamedWithItsReasonAndTheRestIsInstalled) {
   EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "tool");
 }
 
+TEST_F(ActionsTest, AHostRegisteredBeforeItsFolderWasMadeGetsItMade) {
+  std::filesystem::remove_all(NativePath(Host(kX4)));
+  Offer(kX4);
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
+}
+
 TEST_F(ActionsTest, AFailedEditionDoesNotStopTheEditionsAfterIt) {
   WriteTestFile(Host(kX4) + u"Draw", "a file where a folder must go");
   Offer(kX4);

@@ -60,11 +60,7 @@ struct Machine {
                                                .Build()
                                                .bytes;
   }
-  // An installed host: its folder is there.
-  Text HostRoot(const char16_t* name) {
-    MakeTestFolder(root.path() + u"Corel\\" + name + u"\\Config");
-    return root.path() + u"Corel\\" + name + u"\\Config";
-  }
+  Text HostRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\Config"; }
   Text InstallRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\"; }
   // The ticked editions; a ticked box is always enabled and an unticked one disabled.
   std::vector<int> Ticked() {
