@@ -73,7 +73,9 @@ Text UninstallFailureText(const std::vector<Text>& remaining, const std::vector<
     for (const InstallFailure& entry : refused) text += EscapeControls(entry.destination) + u"\n    " + entry.reason + u"\n";
     text += u"\n";
   }
-  return text + u"这些路径仍记录在案。请关闭使用它们的程序后再次卸载。";
+  text += u"这些路径仍记录在案。";
+  if (!remaining.empty()) text += u"请关闭使用它们的程序后再次卸载。";
+  return text;
 }
 
 // The install root of the host found at this start for the edition of that

@@ -44,15 +44,20 @@ VendorIndex ReadVendorIndex(Resources& resources) {
   ZipReader reader(archive);
   VendorIndex index;
   for (const ZipEntry& entry : reader.Entries()) {
-    if (!entry.IsFolder()) index[IndexKey(entry.name)] = VendorFile{entry.size, entry.crc32};
+    if (!entry.IsFolder()) index.push_back({IndexKey(entry.name), VendorFile{entry.size, entry.crc32}});
   }
   return index;
 }
 
 const VendorFile* FindVendorFile(const VendorIndex& index, const Text& packageDir, const Text& source) {
   if (source.size() <= packageDir.size() || source.compare(0, packageDir.size(), packageDir) != 0) return nullptr;
-  auto found = index.find(IndexKey(TextView(source).substr(packageDir.size())));
-  return found == index.end() ? nullptr : &found->second;
+  const Text key = IndexKey(TextView(source).substr(packageDir.size()));
+  // A name the archive holds twice unpacks to its last entry.
+  const VendorFile* found = nullptr;
+  for (const auto& [name, file] : index) {
+    if (name == key) found = &file;
+  }
+  return found;
 }
 
 bool HoldsVendorBytes(FileSystem& files, const Text& path, const VendorFile& expected, Text* reason) {

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/resources.h"
@@ -17,7 +18,7 @@ struct VendorFile {
 };
 
 // By path below the package folder, backslashes between folders, lower case.
-using VendorIndex = std::map<Text, VendorFile>;
+using VendorIndex = std::vector<std::pair<Text, VendorFile>>;
 
 // The files of the embedded archive; raises an Error when it is missing or damaged.
 VendorIndex ReadVendorIndex(Resources& resources);

@@ -3,30 +3,11 @@
 // path from GetFinalPathNameByHandleW; deletion through the handle itself.
 #include <windows.h>
 
-#include <string>
-
 #include "platform/win32/file_system_win32.h"
+#include "platform/win32/file_handles_win32.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace {
-
-Text LastErrorMessage() {
-  const DWORD error = GetLastError();
-  wchar_t* buffer = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  Text message;
-  if (length && buffer) message.assign(reinterpret_cast<const char16_t*>(buffer), length);
-  if (buffer) LocalFree(buffer);
-  while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
-    message.pop_back();
-  }
-  if (message.empty()) {
-    std::string number = std::to_string(error);
-    message = u"System error " + Text(number.begin(), number.end());
-  }
-  return message;
-}
 
 // "\\?\C:\..." becomes "C:\...", "\\?\UNC\server\share\..." becomes "\\server\share\...".
 Text PlainPath(Text path) {
@@ -63,7 +44,7 @@ class Win32HeldEntry : public HeldEntry {
     }
     FILE_DISPOSITION_INFO disposition = {TRUE};
     if (SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &disposition, sizeof disposition)) return true;
-    if (systemMessage) *systemMessage = LastErrorMessage();
+    if (systemMessage) *systemMessage = SystemMessage(GetLastError());
     return false;
   }
 
@@ -80,7 +61,7 @@ std::unique_ptr<HeldEntry> Win32FileSystem::Hold(const Text& path, bool forDelet
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    if (systemMessage) *systemMessage = LastErrorMessage();
+    if (systemMessage) *systemMessage = SystemMessage(GetLastError());
     return nullptr;
   }
   return std::make_unique<Win32HeldEntry>(handle);
