@@ -54,5 +54,6 @@ ActionContext TForm1::Context() {
                        SettingsDir,
                        installRecord_ ? &*installRecord_ : nullptr,
                        installPlans_,
+                       hostRoots_,
                        started_};
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/escape_controls.h"
 #include "platform/integer_text.h"
 
 void* SavedFsRedirection = nullptr;
@@ -76,7 +77,9 @@ void RunPass(Registry& registry, uint32_t viewFlag, RegistryView view, std::vect
     const size_t dot = name.find(u'.');
     const Text majorText = dot == Text::npos ? Text() : name.substr(0, dot);
     int32_t major = 0;
-    if (!ParseInteger(majorText, &major)) Raise(Format(u"'%s' is not a valid integer value", majorText));
+    if (!ParseInteger(majorText, &major)) {
+      Raise(Format(u"'%s' is not a valid integer value", EscapeControls(majorText)));
+    }
 
     const std::optional<HostFill> fill = LookupEdition(major, view);
     if (!fill) continue;

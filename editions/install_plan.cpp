@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/escape_controls.h"
+#include "platform/absolute_path.h"
+#include "platform/path_rules.h"
 
 namespace {
 
@@ -17,6 +20,16 @@ std::vector<TextView> SplitFields(TextView value) {
   if (start < value.size()) fields.push_back(value.substr(start));
   return fields;
 }
+
+// "Entry "<key>" of section "<section>" <fault>: "<value>"".
+[[noreturn]] void RaiseForEntry(const Text& section, const Text& name, TextView fault, const Text& value) {
+  Raise(u"Entry \"" + EscapeControls(name) + u"\" of section \"" + EscapeControls(section) + u"\" " + Text(fault) +
+        u": \"" + EscapeControls(value) + u"\"");
+}
+
+// A field is joined to its folder as plain text, so a rooted one, one with a
+// drive or one that climbs with ".." would name a file anywhere on the disk.
+bool StaysInsideItsFolder(TextView field) { return !IsRooted(field) && !HasDrive(field) && !HasParentPart(field); }
 
 }  // namespace
 
@@ -37,6 +50,13 @@ void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, Edition
     return;
   }
   const Text installRoot = InstallRootOf(hostRoot);
+  // A relative root (a short or relative ConfigDir, an unexpanded
+  // "%ProgramFiles%...") would be taken from whatever folder is current, at
+  // install and again at uninstall: no host this installer can write to.
+  if (!IsAbsolutePath(installRoot)) {
+    supportFlag = false;
+    return;
+  }
   const Text section = key;
   const std::vector<Text> names = config.ReadSection(section);
   plan.emplace();
@@ -46,8 +66,12 @@ void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, Edition
     // Installing needs both paths; an entry without them is a packaging fault
     // that must be fixed in the configuration, not skipped in silence.
     if (fields.size() < 2) {
-      Raise(u"Entry \"" + name + u"\" of section \"" + section +
-            u"\" needs a source and a destination separated by \";\": \"" + value + u"\"");
+      RaiseForEntry(section, name, u"needs a source and a destination separated by \";\"", value);
+    }
+    if (!StaysInsideItsFolder(fields[0]) || !StaysInsideItsFolder(fields[1])) {
+      RaiseForEntry(section, name,
+                    u"names a path outside the package or the host folder (from a root, with a drive, or with \"..\")",
+                    value);
     }
     Text source = packageDir + Text(fields[0]);
     Text destination = installRoot + Text(fields[1]);

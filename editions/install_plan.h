@@ -11,10 +11,13 @@
 // used whole.
 Text InstallRootOf(const Text& hostRoot);
 
-// Without a host root the edition loses its support flag and gets no plan.
+// Without a host root, or with one whose install root is not a full path, the
+// edition loses its support flag and gets no plan.
 // Otherwise an empty plan is stored at once and each entry "source;destination"
 // of the edition's section is added to it in file order, so that the entries read
 // before a failure stay in the plan. Raises "Duplicates not allowed" for a source
-// named twice, and an error naming the entry when it lacks a source or destination.
+// named twice, and an error naming the section, key and value of an entry that
+// lacks a source or destination, or whose paths are rooted, have a drive or
+// climb with "..".
 void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, EditionKey key, const Text& hostRoot,
                       bool& supportFlag, std::optional<InstallPlan>& plan);

@@ -16,6 +16,8 @@
 #include "editions/install_plan.h"
 #include "editions/support_flags.h"
 #include "platform/error.h"
+#include "platform/absolute_path.h"
+#include "platform/path_rules.h"
 #include "platform/portable/profile_engine.h"
 
 namespace {
@@ -72,18 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failed = true;
   }
 
-  if (hostRoot.empty()) {
+  // No host, or one whose install root is no full path: no plan.
+  if (hostRoot.empty() || !IsAbsolutePath(InstallRootOf(hostRoot))) {
     Check(!supported && !plan && !failed);
     return 0;
   }
   Check(supported && plan);
-  // ConfigDir less its last six units, the "Config" folder; a shorter text whole.
-  const Text installRoot = hostRoot.size() < 6 ? hostRoot : hostRoot.substr(0, hostRoot.size() - 6);
+  const Text installRoot = InstallRootOf(hostRoot);
   for (const auto& [source, destination] : *plan) {
     Check(source.starts_with(packageDir) && destination.starts_with(installRoot));
     // Each path takes one field of the entry, and fields end at ";".
     Check(source.find(u';', packageDir.size()) == Text::npos);
     Check(destination.find(u';', installRoot.size()) == Text::npos);
+    // No entry climbs out of its folder.
+    Check(!HasParentPart(TextView(source).substr(packageDir.size())) &&
+          !HasParentPart(TextView(destination).substr(installRoot.size())));
   }
   // Every entry of the section makes one plan entry, or planning fails on the first that cannot.
   size_t entries = config.ReadSection(key).size();

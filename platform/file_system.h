@@ -68,6 +68,22 @@ class OpenFolder {
   virtual bool Remove(const Text& name) = 0;
 };
 
+// A file or folder held open, the links on the way to it followed, so that
+// where it really lies can be read and it can be deleted as itself. While it is
+// held, no other program can rename, delete or replace it.
+class HeldEntry {
+ public:
+  virtual ~HeldEntry() = default;
+  virtual bool IsFolder() = 0;
+  // Where the held object lies, as the system resolves it now (the final path
+  // of the handle: links, junctions and short names resolved), in this
+  // machine's path form; empty when the system cannot say.
+  virtual Text FinalPath() = 0;
+  // Deletes the held file itself, never a folder; it is gone once the holder
+  // lets it go. False with the system's message when it cannot be deleted.
+  virtual bool Delete(Text* systemMessage) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -85,6 +101,13 @@ class FileSystem {
   // Creates or replaces a file (CREATE_ALWAYS); null with the system's message on failure.
   virtual std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) = 0;
   virtual std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* systemMessage) = 0;
+  // The file or folder at path held open (with the right to delete it when
+  // forDeleting); null with the system's message when nothing can be held
+  // there. A file system that cannot hold anything refuses every path.
+  virtual std::unique_ptr<HeldEntry> Hold(const Text& /*path*/, bool /*forDeleting*/, Text* systemMessage) {
+    if (systemMessage) *systemMessage = u"This file system cannot hold a file open.";
+    return nullptr;
+  }
   // The folder at path held open (links on the way to it followed, as the
   // path names them); null with the system's message when it is no folder.
   virtual std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* systemMessage) = 0;

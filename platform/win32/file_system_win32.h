@@ -14,5 +14,6 @@ class Win32FileSystem : public FileSystem {
   std::vector<FolderEntry> List(const Text& folder) override;
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override;
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* systemMessage) override;
+  std::unique_ptr<HeldEntry> Hold(const Text& path, bool forDeleting, Text* systemMessage) override;
   std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* systemMessage) override;
 };

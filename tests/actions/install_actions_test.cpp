@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "platform/error.h"
+#include "tests/support/attack_files.h"
 #include "tests/support/fake_form_view.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_platform.h"
+#include "tests/support/zip_builder.h"
 
 namespace {
 
@@ -30,6 +35,14 @@ class FileInUse : public FileSystem {
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* message) override {
     return inner_.OpenForReading(path, message);
   }
+  // Windows refuses the right to delete a file that another program holds without sharing it.
+  std::unique_ptr<HeldEntry> Hold(const Text& path, bool forDeleting, Text* message) override {
+    if (forDeleting && path == path_) {
+      *message = u"The process cannot access the file because it is being used by another process.";
+      return nullptr;
+    }
+    return inner_.Hold(path, forDeleting, message);
+  }
   std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* message) override {
     return inner_.OpenFolderAt(path, message);
   }
@@ -42,16 +55,26 @@ class FileInUse : public FileSystem {
 // An unpacked package, a settings folder and hosts under one temporary folder,
 // with the state the window would hold after a successful start.
 class ActionsTest : public ::testing::Test {
- protected:
+  // Public, so that the attack table can set the ground.
+ public:
   ActionsTest() {
     WriteTestFile(packageDir + u"32\\1.cpg", "plug-in 32");
     WriteTestFile(packageDir + u"64\\1.cpg", "plug-in 64");
     WriteTestFile(packageDir + u"CT.exe", "tool");
     MakeTestFolder(settingsDir);
+    // The same package, as the installer carries it inside itself.
+    ZipImage payload =
+        ZipBuilder().Add("32/1.cpg", "plug-in 32").Add("64/1.cpg", "plug-in 64").Add("CT.exe", "tool").Build();
+    machine.resources.rcdata[u"INSTALL"] = payload.bytes;
+    // Each host is installed: its folder is there, its ConfigDir found in the registry.
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+      MakeTestFolder(Host(edition) + u"Config");
+      hostRoots[edition] = Host(edition) + u"Config";
+    }
   }
 
   ActionContext Context(bool started = true) {
-    return ActionContext{machine.platform, view, workDir, settingsDir, &record, plans, started};
+    return ActionContext{machine.platform, view, workDir, settingsDir, &record, plans, hostRoots, started};
   }
   Text Host(int edition) { return root.path() + u"Host" + EditionCatalogue[edition].key + u"\\"; }
   // The shipped entry of a 32-bit or 64-bit edition, to be ticked.
@@ -79,6 +102,7 @@ class ActionsTest : public ::testing::Test {
   Text settingsDir = root.path() + u"AppData\\Kavro\\settings\\";
   ProfileFile record{*machine.profiles, settingsDir + u"Pelmo.ini", *machine.files};
   InstallPlans plans;
+  HostRoots hostRoots;  // each edition's host under Host(edition)
 };
 
 TEST_F(ActionsTest, InstallWithNothingTickedPlacesTheToolAndNotesTheRelease) {
@@ -99,7 +123,7 @@ TEST_F(ActionsTest, InstallCopiesEachTickedEditionAndRecordsItsDestination) {
   RunInstall(Context());
   EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
   EXPECT_EQ(ReadTestFile(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"), "plug-in 64");
-  EXPECT_FALSE(TestFolderExists(Host(kX5)));
+  EXPECT_FALSE(TestFolderExists(Host(kX5) + u"Draw"));
   EXPECT_EQ(record.ReadSection(kInstalled), (std::vector<Text>{u"X4", u"X8_64"}));
   EXPECT_EQ(Recorded(kX8_64), Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg");
 }
@@ -149,6 +173,15 @@ TEST_F(ActionsTest, EveryFailedEntryIsNamedWithItsReasonAndTheRestIsInstalled) {
   EXPECT_EQ(Release(), u"Kavro插件V1.20");
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "tool");
+}
+
+TEST_F(ActionsTest, AHostRegisteredBeforeItsFolderWasMadeGetsItMade) {
+  std::filesystem::remove_all(NativePath(Host(kX4)));
+  Offer(kX4);
+  view.Answer({kIdOk});
+  RunInstall(Context());
+  EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
+  EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
 }
 
 TEST_F(ActionsTest, AFailedEditionDoesNotStopTheEditionsAfterIt) {
@@ -206,6 +239,8 @@ TEST_F(ActionsTest, AFolderEntryMakesTheFolderWithItsParentsAndRecordsNothing) {
 TEST_F(ActionsTest, EditionsAreInstalledInCatalogueOrder) {
   // Both editions of a pair write one file: what stays is the later edition's.
   for (auto [first, second] : {std::pair{kX8_32, kX8_64}, std::pair{k2017_32, k2017_64}}) {
+    MakeTestFolder(root.path() + u"Shared\\Config");
+    hostRoots[first] = hostRoots[second] = root.path() + u"Shared\\Config";
     Text shared = root.path() + u"Shared\\Pelmo.cpg";
     plans[second] = InstallPlan{{packageDir + u"64\\1.cpg", shared}};
     plans[first] = InstallPlan{{packageDir + u"32\\1.cpg", shared}};
@@ -234,8 +269,8 @@ TEST_F(ActionsTest, ATooLongDestinationStopsTheInstallAfterTheEditionsBeforeIt) 
   }
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_EQ(Recorded(kX4), Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg");
-  EXPECT_FALSE(TestFolderExists(Host(kX5)));
-  EXPECT_FALSE(TestFolderExists(Host(kX6_32)));
+  EXPECT_FALSE(TestFolderExists(Host(kX5) + u"Draw"));
+  EXPECT_FALSE(TestFolderExists(Host(kX6_32) + u"Draw"));
   EXPECT_EQ(Release(), u"");
   EXPECT_TRUE(view.boxes.empty());
 }
@@ -288,7 +323,7 @@ TEST_F(ActionsTest, InstallRefusedAtTheGuardChangesNothing) {
   EXPECT_FALSE(view.uninstallEnabled);
   EXPECT_FALSE(TestFileExists(settingsDir + u"CT.exe"));
   EXPECT_FALSE(TestFileExists(settingsDir + u"Pelmo.ini"));
-  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+  EXPECT_FALSE(TestFolderExists(Host(kX4) + u"Draw"));
   EXPECT_EQ(view.boxes, std::vector<ShownBox>{HostQuestionBox()});
 }
 
@@ -301,7 +336,7 @@ TEST_F(ActionsTest, InstallAfterAFailedStartRefusesBeforeTheGuard) {
   EXPECT_TRUE(machine.processes.terminated.empty());
   EXPECT_FALSE(view.uninstallEnabled);
   EXPECT_FALSE(TestFileExists(settingsDir + u"CT.exe"));
-  EXPECT_FALSE(TestFolderExists(Host(kX4)));
+  EXPECT_FALSE(TestFolderExists(Host(kX4) + u"Draw"));
 }
 
 TEST_F(ActionsTest, ARecordThatCannotBeWrittenStopsTheInstall) {
@@ -368,7 +403,7 @@ TEST_F(ActionsTest, WithEveryFileGoneTheNoticeFollowsTheLastListedKeyOnly) {
     record.WriteString(kInstalled, u"X5", last);
     if (lastRemovedByHand) RemoveTestFile(last);
     if (!lastRemovedByHand) window.Answer({kIdOk});
-    RunUninstall(ActionContext{machine.platform, window, workDir, settingsDir, &record, plans, true});
+    RunUninstall(ActionContext{machine.platform, window, workDir, settingsDir, &record, plans, hostRoots, true});
     EXPECT_FALSE(TestFileExists(first));
     EXPECT_FALSE(TestFileExists(last));
     EXPECT_FALSE(record.SectionExists(kInstalled));
@@ -392,7 +427,7 @@ TEST_F(ActionsTest, AFileThatCannotBeDeletedKeepsItsKeyUntilASecondUninstall) {
   Platform withFiles{machine.registry, machine.wow64,     files,           machine.folders,
                      machine.resources, *machine.profiles, machine.processes};
   view.Answer({kIdOk});
-  RunUninstall(ActionContext{withFiles, view, workDir, settingsDir, &record, plans, true});
+  RunUninstall(ActionContext{withFiles, view, workDir, settingsDir, &record, plans, hostRoots, true});
   EXPECT_TRUE(TestFileExists(held));
   EXPECT_FALSE(TestFileExists(freed));
   EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
@@ -427,7 +462,7 @@ TEST_F(ActionsTest, UninstallRefusedAtTheGuardChangesNothing) {
 
 TEST_F(ActionsTest, UninstallWithoutAnOpenRecordDoesNothing) {
   machine.processes.running = {{42, u"CorelDRW.exe"}};
-  RunUninstall(ActionContext{machine.platform, view, workDir, settingsDir, nullptr, plans, false});
+  RunUninstall(ActionContext{machine.platform, view, workDir, settingsDir, nullptr, plans, hostRoots, false});
   EXPECT_TRUE(view.boxes.empty());
   EXPECT_TRUE(machine.processes.terminated.empty());
 }
@@ -439,5 +474,198 @@ TEST_F(ActionsTest, AnUninstallThatCannotEraseTheListEndsSilently) {
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_TRUE(view.boxes.empty());
 }
+
+// Attacks by a program of the same user, without elevation: it can write the
+// record, the unpacked package and, for a host installed outside Program
+// Files, the host's own folders. Each case first shows the harm done by the
+// plain path-based step the installer used to take, then that the action,
+// run on the same ground, does none: the victim is untouched and the box names
+// the path.
+struct Attack {
+  const char* name;
+  // Prepares the ground and returns the victim: a file outside every host.
+  std::function<Text(class AttackTest&)> prepare;
+  // The old step, done by path; it harms the victim.
+  std::function<void(AttackTest&)> plainStep;
+  bool uninstall;       // the action attacked: uninstall, or install of X4
+  Text recordedOrPlan;  // what the box must name, below the X4 host unless absolute
+  // For a race: arms the attacker, which strikes while the action runs.
+  std::function<void(AttackTest&, AttackFiles&)> during = nullptr;
+  // The victim is the earlier release, which the copy was about to replace
+  // anyway: it may go, but never be left holding what the attacker wrote.
+  bool victimMayGo = false;
+  bool needsLinks = false;  // Wine 8 makes no links: such cases run natively
+};
+
+class AttackTest : public ActionsTest, public ::testing::WithParamInterface<Attack> {
+ public:
+  Text Outside() { return root.path() + u"Windows\\"; }
+  Text Plugins() { return Host(kX4) + u"Draw\\Plugins\\"; }
+  // Draw\Plugins of the X4 host leads to the outside folder, as a junction does.
+  void LinkPluginsOutside() {
+    MakeTestFolder(Host(kX4) + u"Draw");
+    std::filesystem::create_directory_symlink(NativePath(Outside()), NativePath(Host(kX4) + u"Draw\\Plugins"));
+  }
+};
+
+TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
+  const Attack& attack = GetParam();
+  MakeTestFolder(Outside());
+  if (attack.needsLinks) {
+    std::error_code error;
+    std::filesystem::create_directory_symlink(NativePath(Outside()), NativePath(root.path() + u"probe"), error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    std::filesystem::remove(NativePath(root.path() + u"probe"));
+  }
+  const Text victim = attack.prepare(*this);
+  WriteTestFile(victim, "system file");
+  attack.plainStep(*this);
+  EXPECT_NE(ReadTestFile(victim), "system file") << "the attack does no harm even by path";
+  WriteTestFile(victim, "system file");
+
+  AttackFiles attacker(*machine.files);
+  if (attack.during) attack.during(*this, attacker);
+  Platform attacked{machine.registry, machine.wow64,     attacker,         machine.folders,
+                    machine.resources, *machine.profiles, machine.processes};
+  const ActionContext context{attacked, view, workDir, settingsDir, &record, plans, hostRoots, true};
+  view.Answer({kIdOk});
+  if (attack.uninstall) {
+    view.uninstallEnabled = true;
+    RunUninstall(context);
+    EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"}) << "the key must stay in the record";
+    EXPECT_TRUE(view.uninstallEnabled);
+  } else {
+    RunInstall(context);
+    EXPECT_TRUE(record.ReadSection(kInstalled).empty()) << "a refused copy must not be recorded";
+  }
+  EXPECT_TRUE(attacker.AllStruck()) << "the race was never run";
+  if (attack.victimMayGo) {
+    EXPECT_NE(ReadTestFile(victim), "attacker's code");
+  } else {
+    EXPECT_EQ(ReadTestFile(victim), "system file");
+  }
+  Text shown = ErrorBoxText();
+  EXPECT_NE(shown.find(attack.recordedOrPlan), Text::npos) << ToUtf8(shown);
+}
+
+Text RecordX4(AttackTest& t, const Text& path) {
+  t.record.WriteString(kInstalled, u"X4", path);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, AttackTest,
+    ::testing::Values(
+        Attack{"RecordNamesASystemFile",
+               [](AttackTest& t) { return RecordX4(t, t.Outside() + u"system.dll"); },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Outside() + u"system.dll"); }, true, u"system.dll"},
+        Attack{"RecordClimbsOutOfTheHost",
+               [](AttackTest& t) {
+                 MakeTestFolder(t.Host(kX4) + u"Draw");
+                 RecordX4(t, t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll");
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll"); },
+               true, u"Draw\\..\\..\\Windows\\system.dll"},
+        Attack{"RecordNamesAFileBehindAJunctionInTheHost",
+               [](AttackTest& t) {
+                 t.LinkPluginsOutside();
+                 RecordX4(t, t.Plugins() + u"system.dll");
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"system.dll"); }, true,
+               u"Plugins\\system.dll", nullptr, false, true},
+        Attack{"RecordNamesAFileOfAHostNotFoundAtThisStart",
+               [](AttackTest& t) {
+                 t.hostRoots[kX4].clear();
+                 return RecordX4(t, t.Plugins() + u"Pelmo.cpg");
+               },
+               [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"Pelmo.cpg"); }, true,
+               u"Plugins\\Pelmo.cpg"},
+        Attack{"PackageFileReplacedBetweenStartAndClick",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 WriteTestFile(t.packageDir + u"32\\1.cpg", "attacker's code");
+                 return t.Plugins() + u"Pelmo.cpg";  // the release installed earlier
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg"},
+        Attack{"PackageFileThatTheArchiveDoesNotHold",
+               [](AttackTest& t) {
+                 t.plans[kX4] = InstallPlan{{t.packageDir + u"32\\evil.dll", t.Plugins() + u"Pelmo.cpg"}};
+                 t.view.Tick(kX4);
+                 WriteTestFile(t.packageDir + u"32\\evil.dll", "attacker's code");
+                 return t.Plugins() + u"Pelmo.cpg";
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\evil.dll", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg"},
+        Attack{"JunctionInAUserWritableHostTree",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 t.LinkPluginsOutside();
+                 return t.Outside() + u"Pelmo.cpg";
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg", nullptr, false, true},
+        Attack{"LinkAtTheDestinationFile",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 MakeTestFolder(t.Plugins());
+                 std::filesystem::create_symlink(NativePath(t.Outside() + u"system.dll"),
+                                                 NativePath(t.Plugins() + u"Pelmo.cpg"));
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) {
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+               },
+               false, u"Plugins\\Pelmo.cpg", nullptr, false, true},
+        Attack{"PackageFileSwappedDuringTheCopy",
+               [](AttackTest& t) {
+                 t.Offer(kX4);
+                 return t.Plugins() + u"Pelmo.cpg";
+               },
+               [](AttackTest& t) {
+                 ReplaceFile(t.packageDir + u"32\\1.cpg", "attacker's code");
+                 Text reason;
+                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+                 WriteTestFile(t.packageDir + u"32\\1.cpg", "plug-in 32");
+               },
+               false, u"Plugins\\Pelmo.cpg",
+               [](AttackTest& t, AttackFiles& attacker) {
+                 // After the package file was checked, as the copy begins.
+                 attacker.Before(WritingAt(t.Plugins() + u"Pelmo.cpg"),
+                                 [&t] { ReplaceFile(t.packageDir + u"32\\1.cpg", "attacker's code"); });
+               },
+               true},
+        Attack{"FolderSwappedForALinkBeforeTheDelete",
+               [](AttackTest& t) {
+                 MakeTestFolder(t.Plugins());
+                 RecordX4(t, t.Plugins() + u"system.dll");
+                 return t.Outside() + u"system.dll";
+               },
+               [](AttackTest& t) {
+                 SwapFolderForLink(t.Plugins(), t.Outside());
+                 t.machine.files->RemoveFile(t.Plugins() + u"system.dll");
+                 std::filesystem::remove(NativePath(t.Host(kX4) + u"Draw\\Plugins"));
+                 std::filesystem::rename(NativePath(t.Host(kX4) + u"Draw\\Plugins.moved"),
+                                         NativePath(t.Host(kX4) + u"Draw\\Plugins"));
+               },
+               true, u"Plugins\\system.dll",
+               [](AttackTest& t, AttackFiles& attacker) {
+                 // After the recorded path passed the check by its text.
+                 attacker.Before(Touching(t.Plugins() + u"system.dll"),
+                                 [&t] { SwapFolderForLink(t.Plugins(), t.Outside()); });
+               }, false, true}),
+    [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
 
 }  // namespace

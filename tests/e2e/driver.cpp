@@ -560,9 +560,9 @@ void Focus(const wstring& exe) {
 
 // A copy of the installer, in the user's Chinese temporary folder, that carries
 // another package; X4 gets the package's odd-named file beside the plug-in.
-void PackageNames(const wstring& exe, const wstring& zip, const wstring& oddName) {
-  RemoveRecordAndPlugins();
-  const wstring copy = WorkDir().substr(0, WorkDir().size() - 11) + L"安装程序.exe";
+// A copy of the installer, named copyName beside the temporary folder, that carries the package zip.
+wstring InstallerCarrying(const wstring& exe, const wstring& zip, const wstring& copyName) {
+  const wstring copy = WorkDir().substr(0, WorkDir().size() - 11) + copyName;
   Expect(CopyFileW(exe.c_str(), copy.c_str(), FALSE) != 0, L"cannot copy the installer to " + copy);
   std::vector<char> bytes;
   HANDLE file = CreateFileW(zip.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -576,6 +576,12 @@ void PackageNames(const wstring& exe, const wstring& zip, const wstring& oddName
                                    bytes.data(), size) &&
              EndUpdateResourceW(update, FALSE),
          L"cannot put the package into " + copy);
+  return copy;
+}
+
+void PackageNames(const wstring& exe, const wstring& zip, const wstring& oddName) {
+  RemoveRecordAndPlugins();
+  const wstring copy = InstallerCarrying(exe, zip, L"安装程序.exe");
   {
     Installer installer(copy);
     for (int e = 0; e < 12; ++e) {
@@ -589,6 +595,67 @@ void PackageNames(const wstring& exe, const wstring& zip, const wstring& oddName
     ExpectClosedCleanly(installer);
   }
   DeleteFileW((L"C:\\Corel\\X4\\Draw\\Plugins\\" + oddName).c_str());
+  DeleteFileW(copy.c_str());
+}
+
+// A program of the user writes a system file into the record: uninstall
+// leaves the file and its key, and names it.
+void TamperedRecord(const wstring& exe) {
+  RemoveRecordAndPlugins();
+  const wstring victim = L"C:\\windows\\kavro_victim.dll";
+  HANDLE file = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  Expect(file != INVALID_HANDLE_VALUE, L"cannot make " + victim);
+  CloseHandle(file);
+  WritePrivateProfileStringW(L"已安装", L"X4", victim.c_str(), (SettingsDir() + L"Pelmo.ini").c_str());
+  Installer installer(exe);
+  Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall not offered for the tampered record");
+  installer.Click(kIdUninstall);
+  installer.AnswerBoxHolding(L"提示", {victim}, IDOK);
+  Expect(IsFile(victim), victim + L" was deleted");
+  Expect(Recorded(L"X4") == victim, L"the tampered key left the record");
+  Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall button disabled with a path kept");
+  ExpectClosedCleanly(installer);
+  DeleteFileW(victim.c_str());
+  RemoveRecordAndPlugins();
+}
+
+// A program of the user replaces the unpacked 32-bit plug-in between the start
+// and the click: it reaches no host, and the box names where it would have gone.
+void ReplacedPackageFile(const wstring& exe) {
+  RemoveRecordAndPlugins();
+  Installer installer(exe);
+  installer.Window();
+  const wstring planted = WorkDir() + L"install\\32\\1.cpg";
+  HANDLE file = CreateFileW(planted.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  Expect(file != INVALID_HANDLE_VALUE, L"cannot replace " + planted);
+  DWORD written = 0;
+  WriteFile(file, "attacker's code", 15, &written, nullptr);
+  CloseHandle(file);
+  installer.Click(kIdInstall);
+  installer.AnswerBoxHolding(L"提示", {PluginPath(0), PluginPath(1), PluginPath(4), PluginPath(6), L"其余文件已安装"},
+                             IDOK);
+  bool expected[12] = {};
+  expected[7] = expected[11] = true;  // the 64-bit plug-in was not touched
+  ExpectInstalled(expected);
+  Expect(Recorded(L"X4").empty() && Recorded(L"X8_32").empty(), L"a refused copy is recorded");
+  Expect(Recorded(L"X8_64") == PluginPath(7), L"X8_64 not recorded");
+  ExpectClosedCleanly(installer);
+  RemoveRecordAndPlugins();
+}
+
+// An install.ini whose fields leave their folders stops the start with an
+// error that names the section, the key and the value.
+void ConfinedPlan(const wstring& exe, const wstring& zip) {
+  RemoveRecordAndPlugins();
+  const wstring copy = InstallerCarrying(exe, zip, L"confined.exe");
+  {
+    Installer installer(copy);
+    const wstring value = L"\"..\\..\\evil.cpg;Draw\\Plugins\\Pelmo.cpg\"";
+    installer.AnswerBoxHolding(AppTitle(copy), {L"\"文件1\"", L"\"X4\"", value}, IDOK);
+    Expect(!Checked(installer.Edition(0)), L"X4 ticked after the refused package");
+    Expect(!Exists(L"C:\\Corel\\evil.cpg") && !Exists(L"C:\\Windows\\evil.dll"), L"a file left its folder");
+    ExpectClosedCleanly(installer);
+  }
   DeleteFileW(copy.c_str());
 }
 
@@ -621,6 +688,9 @@ int wmain(int argc, wchar_t** argv) {
   else if (scenario == L"focus") Focus(exe);
   else if (scenario == L"names_cp437" && argc > 3) PackageNames(exe, argv[3], L"Café.cpg");
   else if (scenario == L"names_utf8" && argc > 3) PackageNames(exe, argv[3], L"插件说明.cpg");
+  else if (scenario == L"tampered_record") TamperedRecord(exe);
+  else if (scenario == L"replaced_package_file") ReplacedPackageFile(exe);
+  else if (scenario == L"confined_plan" && argc > 3) ConfinedPlan(exe, argv[3]);
   else {
     std::fwprintf(stderr, L"unknown scenario %ls\n", scenario.c_str());
     return 2;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the installer's real window under Wine through the driver, one scenario at a time.
-#   run_e2e.sh <KavroSetup.exe> <kavro_driver.exe> <names_cp437.zip> <names_utf8.zip>
+#   run_e2e.sh <KavroSetup.exe> <kavro_driver.exe> <names_cp437.zip> <names_utf8.zip> <confined.zip>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_env.sh"
@@ -33,6 +33,11 @@ for s in hosts install_all untick_one uninstall guard_ok guard_cancel unwritable
 done
 scenario names_cp437 "$(winpath "$3")"
 scenario names_utf8 "$(winpath "$4")"
+
+# What a program of the user can change without elevation steers nothing.
+scenario tampered_record
+scenario replaced_package_file
+scenario confined_plan "$(winpath "$5")"
 
 # X5's ConfigDir ends with a backslash; X7's folder has characters outside GBK.
 register_host 15.0 32 'C:\Corel\X5\Config\'

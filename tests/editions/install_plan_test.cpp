@@ -123,7 +123,6 @@ TEST(InstallPlan, EntryValuesSplitIntoSourceAndDestination) {
       {u"C:\\Host\\Config\\", u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg", kPackageDir + u"32\\1.cpg",
        u"C:\\Host\\Draw\\Plugins\\Pelmo.cpg"},
       {u"C:\\ab", u"a;b", kPackageDir + u"a", u"C:\\abb"},
-      {u"C:\\abc", u"a;Draw\\x.cpg", kPackageDir + u"a", u"Draw\\x.cpg"},
       // Fields after the second are ignored.
       {kHostRoot, u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg;extra", kPackageDir + u"32\\1.cpg",
        u"C:\\Host\\Draw\\Plugins\\Pelmo.cpg"},
@@ -157,6 +156,82 @@ TEST(InstallPlan, EntryWithoutSourceAndDestinationFailsNamingIt) {
     ASSERT_TRUE(built.plan);
     EXPECT_EQ(*built.plan, (InstallPlan{{kPackageDir + u"64\\1.cpg", u"C:\\Host\\Draw\\Plugins64\\Pelmo.cpg"}}));
     EXPECT_TRUE(built.flag);
+  }
+}
+
+TEST(InstallPlan, FieldsThatLeaveTheirFolderFailNamingSectionKeyAndValue) {
+  const Text refused[] = {
+      u"\\Windows\\evil.dll;Draw\\Plugins\\Pelmo.cpg",      // rooted source
+      u"32\\1.cpg;\\Windows\\System32\\evil.dll",           // rooted destination
+      u"32\\1.cpg;/Windows/evil.dll",
+      u"32\\1.cpg;\\\\server\\share\\evil.dll",
+      u"C:\\Users\\x\\evil.cpg;Draw\\Plugins\\Pelmo.cpg",  // a drive
+      u"32\\1.cpg;C:\\Windows\\evil.dll",
+      u"32\\1.cpg;C:evil.dll",                           // a drive without a separator
+      u"..\\..\\Desktop\\evil.cpg;Draw\\Plugins\\Pelmo.cpg", // climbing out of the package
+      u"32\\1.cpg;..\\..\\Windows\\evil.dll",
+      u"32\\1.cpg;Draw\\Plugins\\..\\..\\..\\evil.dll",
+      u"32\\1.cpg;Draw/../../evil.dll",
+      u"32\\1.cpg;Draw\\.. \\..\\evil.dll",                 // Windows trims the space
+      u"32\\1.cpg;Draw\\...\\evil.dll",
+      u"32\\1.cpg;..",
+      u"32\\1.cpg;Draw\\..\\",                               // a folder entry too
+  };
+  for (const Text& value : refused) {
+    SCOPED_TRACE(ToUtf8(value));
+    MemoryProfileApi api;
+    api.AddSection(u"X8_64", {{u"文件1", u"64\\1.cpg;Draw\\Plugins64\\Pelmo.cpg"}, {u"文件2", value}});
+    Built built = Build(api, u"X8_64", kHostRoot);
+    ASSERT_TRUE(built.error);
+    EXPECT_EQ(*built.error, u"Entry \"文件2\" of section \"X8_64\" names a path outside the package or the host "
+                            u"folder (from a root, with a drive, or with \"..\"): \"" + value + u"\"");
+    // Reported like a duplicate: earlier entries stay, and the error ends the start.
+    EXPECT_EQ(*built.plan, (InstallPlan{{kPackageDir + u"64\\1.cpg", u"C:\\Host\\Draw\\Plugins64\\Pelmo.cpg"}}));
+  }
+  const Text accepted[] = {
+      u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg",
+      u"32\\a..b.cpg;Draw\\..Plugins\\x..\\Pelmo.cpg",  // dots inside names climb nowhere
+      u"32\\.\\1.cpg;Draw\\.\\Pelmo.cpg",
+      u"32\\1.cpg;Draw\\Pelmo.cpg;..\\..\\ignored",     // fields after the second are not paths
+  };
+  for (const Text& value : accepted) {
+    SCOPED_TRACE(ToUtf8(value));
+    MemoryProfileApi api;
+    api.AddSection(u"X8_64", {{u"文件1", value}});
+    EXPECT_FALSE(Build(api, u"X8_64", kHostRoot).error);
+  }
+}
+
+TEST(InstallPlan, ControlCharactersInAFaultyEntryShowEscaped) {
+  MemoryProfileApi api;
+  api.AddSection(u"X4", {{u"文件\x1b" u"1", u"32\\1.cpg;..\\evil\r\ndll"}});
+  Built built = Build(api, u"X4", kHostRoot);
+  ASSERT_TRUE(built.error);
+  EXPECT_NE(built.error->find(u"\"文件\\x1B1\""), Text::npos) << ToUtf8(*built.error);
+  EXPECT_NE(built.error->find(u"..\\evil\\x0D\\x0Adll"), Text::npos) << ToUtf8(*built.error);
+}
+
+TEST(InstallPlan, HostRootWithoutAFullInstallRootMeansNoHost) {
+  const std::pair<Text, bool> cases[] = {
+      {u"C:\\Host\\Config", true},
+      {u"d:\\设计\\Config\\", true},
+      {u"\\\\server\\share\\Corel\\Config", true},
+      {u"C:\\Config", true},                   // the drive's root
+      {u"Corel\\Config", false},               // relative to the current folder
+      {u"Config", false},                      // six units: an empty root
+      {u"abcde", false},                       // five units: used whole, relative
+      {u"%ProgramFiles%\\Corel\\Config", false},  // never expanded
+      {u"C:Corel\\Config", false},             // relative to the drive's current folder
+      {u"\\\\server\\Config", false},          // a server without a share
+  };
+  for (const auto& [hostRoot, hasHost] : cases) {
+    SCOPED_TRACE(ToUtf8(hostRoot));
+    MemoryProfileApi api;
+    AddShippedConfig(api);
+    Built built = Build(api, u"X8_64", hostRoot);
+    EXPECT_FALSE(built.error);
+    EXPECT_EQ(built.flag, hasHost);
+    EXPECT_EQ(built.plan.has_value(), hasHost);
   }
 }
 

@@ -130,6 +130,14 @@ std::unique_ptr<OpenFolder> AttackFiles::OpenFolderAt(const Text& path, Text* sy
   return std::make_unique<WatchedFolder>(*this, std::move(folder), Bare(path));
 }
 
+std::unique_ptr<HeldEntry> AttackFiles::Hold(const Text& path, bool forDeleting, Text* systemMessage) {
+  if (!Observe(FileCall::kHold, path)) {
+    *systemMessage = u"The process cannot access the file because it is being used by another process.";
+    return nullptr;
+  }
+  return inner_.Hold(path, forDeleting, systemMessage);
+}
+
 AttackFiles::When Touching(Text path) {
   return [path = Bare(std::move(path))](const FileCall& call) { return call.path == path; };
 }

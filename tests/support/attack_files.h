@@ -15,7 +15,7 @@
 struct FileCall {
   enum Kind {
     kAttributes, kSetAttributes, kMakeFolder, kRemoveFolder, kRemoveFile, kCopy, kList, kCreate, kOpenForReading,
-    kOpenFolderAt, kOpenSubfolder, kMakeSubfolder, kCreateNewFile, kOpenFile, kRemove,
+    kOpenFolderAt, kOpenSubfolder, kMakeSubfolder, kCreateNewFile, kOpenFile, kRemove, kHold,
   };
   Kind kind;
   Text path;  // without a trailing backslash
@@ -46,6 +46,7 @@ class AttackFiles : public FileSystem {
   std::unique_ptr<WritableFile> Create(const Text& path, Text* systemMessage) override;
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* systemMessage) override;
   std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* systemMessage) override;
+  std::unique_ptr<HeldEntry> Hold(const Text& path, bool forDeleting, Text* systemMessage) override;
 
   // Notes the call and runs the steps due; false when the call is refused.
   bool Observe(FileCall::Kind kind, const Text& path);
