@@ -11,3 +11,6 @@ using TextView = std::u16string_view;
 // Conversions at the edges (file names on Linux, test output).
 std::string ToUtf8(TextView text);
 Text FromUtf8(std::string_view utf8);
+// UTF-16 little-endian bytes, as Windows keeps text in files; a stray last byte is dropped.
+std::string ToUtf16Le(TextView text);
+Text FromUtf16Le(std::string_view bytes);

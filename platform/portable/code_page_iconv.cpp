@@ -37,24 +37,6 @@ class Converter {
 // Windows numbers UTF-8 as a code page of its own; iconv knows it by name.
 std::string CodePageName(unsigned codePage) { return codePage == 65001 ? "UTF-8" : "CP" + std::to_string(codePage); }
 
-Text FromUtf16Le(std::string_view bytes) {
-  Text text(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  }
-  return text;
-}
-
-std::string ToUtf16Le(TextView text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 Text DecodeAnsi(std::string_view bytes, unsigned codePage) {

@@ -22,24 +22,6 @@ struct Document {
   std::vector<Line> lines;
 };
 
-Text FromUtf16Le(std::string_view bytes) {
-  Text text(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  }
-  return text;
-}
-
-std::string ToUtf16Le(TextView text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
 std::string Encode(const Document& document, TextView text) {
   return document.utf16 ? ToUtf16Le(text) : EncodeAnsi(text, document.codePage);
 }
