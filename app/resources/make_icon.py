@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the application icon: the word "Kavro" in heavy, dark grey, slanted
-letters on transparency, written as one .ico with eight images (16 colours,
-256 colours, 32-bit with alpha). Standard library only, so that the picture
+letters on transparency, written as one .ico with eight images (16 and
+256 colours as bitmaps, 32-bit with alpha as PNG). Standard library only, so that the picture
 is the same wherever it is drawn.
 
     python3 make_icon.py kavro.ico
@@ -123,13 +123,6 @@ def palette_image(alpha, size, palette, bits):
 def rgba_rows(alpha):
     return [[(INK[0], INK[1], INK[2], a) for a in row] for row in alpha]
 
-def bmp32_image(alpha, size):
-    pixels = bytearray()
-    for row in reversed(rgba_rows(alpha)):
-        for r, g, b, a in row:
-            pixels += bytes((b, g, r, a))
-    return bmp_header(size, 32, 0) + bytes(pixels) + and_mask(alpha, size)
-
 def png_image(alpha, size):
     raw = b''.join(b'\0' + b''.join(bytes(p) for p in row) for row in rgba_rows(alpha))
     def chunk(kind, data):
@@ -140,7 +133,9 @@ def png_image(alpha, size):
 def main(path):
     grey256 = [(i, i, i) for i in range(256)]
     alpha = {s: render(s) for s in (128, 64, 48, 32)}
-    # (size, colours in the directory, bits, data); the large ones as PNG keep the exe small.
+    # (size, colours in the directory, bits, data). The 32-bit images go in as
+    # PNG, which Windows reads at every size since Vista: a sixth of the bytes
+    # of the same picture as a bitmap, and the exe stays small.
     images = [
         (48, 16, 4, palette_image(alpha[48], 48, VGA16, 4)),
         (32, 16, 4, palette_image(alpha[32], 32, VGA16, 4)),
@@ -148,8 +143,8 @@ def main(path):
         (32, 0, 8, palette_image(alpha[32], 32, grey256, 8)),
         (128, 0, 32, png_image(alpha[128], 128)),
         (64, 0, 32, png_image(alpha[64], 64)),
-        (48, 0, 32, bmp32_image(alpha[48], 48)),
-        (32, 0, 32, bmp32_image(alpha[32], 32)),
+        (48, 0, 32, png_image(alpha[48], 48)),
+        (32, 0, 32, png_image(alpha[32], 32)),
     ]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
