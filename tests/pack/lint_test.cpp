@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "tests/pack/pack_fixture.h"
+#include "tests/support/zip_builder.h"
 #include "tools/kavro-pack/lint.h"
+#include "tools/kavro-pack/package_archive.h"
 
 namespace {
 
@@ -66,7 +68,8 @@ const LintCase kCases[] = {
      [](const ScratchFolder& f) { f.Write("install.ini", Utf16(u"[支持]\r\nX4=0\r\n" + kX4Entry)); }, Finding::kError,
      u"supports no edition"},
     {"ANSI install.ini", [](const ScratchFolder& f) { f.Write("install.ini", Gbk(SampleConfig())); },
-     Finding::kWarning, u"ANSI text"},
+     Finding::kWarning, u"ANSI text: the installer reads it right only where Windows' ANSI code page is 936 "
+                        u"(`kavro-pack build` converts it"},
     {"UTF-8 install.ini",
      [](const ScratchFolder& f) { f.Write("install.ini", ToUtf8(SampleConfig())); }, Finding::kWarning,
      u"looks like UTF-8"},
@@ -144,6 +147,25 @@ TEST(Lint, GbkConfigReadsOnItsCodePageAndNotElsewhere) {
   // Converted, it reads the same on any code page.
   std::string converted = ToUtf16Config(Gbk(SampleConfig()), 936);
   EXPECT_EQ(converted, Utf16(SampleConfig()));
+}
+
+// An archive goes into the installer as it is, so the advice is to fix the
+// archive, not that the build will convert it.
+TEST(Lint, AnAnsiConfigInAnArchiveIsNotPromisedAConversion) {
+  ScratchFolder folder;
+  ZipImage zip = ZipBuilder()
+                     .Add("install.ini", Gbk(SampleConfig()))
+                     .Add("32/1.cpg", "a")
+                     .Add("64/1.cpg", "b")
+                     .Add("CT.exe", "MZ")
+                     .Build();
+  fs::path path = folder.Write("package.zip", std::string(zip.bytes.begin(), zip.bytes.end()));
+  PackageArchive archive(path);
+  Text warnings;
+  for (const Finding& finding : Lint(archive.View(), 936).findings) warnings += finding.message + u"\n";
+  EXPECT_NE(warnings.find(u"ANSI text"), Text::npos) << ToUtf8(warnings);
+  EXPECT_NE(warnings.find(u"save it as UTF-16 with a byte-order mark in the archive"), Text::npos) << ToUtf8(warnings);
+  EXPECT_EQ(warnings.find(u"converts it"), Text::npos) << ToUtf8(warnings);
 }
 
 }  // namespace

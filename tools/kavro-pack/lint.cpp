@@ -140,8 +140,12 @@ class Linter {
 
   void CheckEncoding(const std::string& config) {
     if (IsUtf16Config(config)) return;
+    // An archive goes into the installer byte for byte, so only a folder is converted.
+    Text remedy = view_.archived
+                      ? u"save it as UTF-16 with a byte-order mark in the archive, or build from the package folder"
+                      : u"`kavro-pack build` converts it to UTF-16 unless --keep-encoding";
     Warning(u"install.ini is ANSI text: the installer reads it right only where Windows' ANSI code page is " +
-            Number(codePage_) + u" (`kavro-pack build` converts it to UTF-16 unless --keep-encoding)");
+            Number(codePage_) + u" (" + remedy + u")");
     if (codePage_ != 65001 && LooksLikeUtf8(config)) {
       Warning(u"install.ini looks like UTF-8 text; if it is, lint and build with --code-page 65001");
     }
