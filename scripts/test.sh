@@ -9,6 +9,7 @@ for preset in native asan win64 win32; do
   cmake --build --preset "$preset"
 done
 bash scripts/check-imports.sh build/win32/app/win32/KavroSetup.exe
+bash scripts/check-size.sh build/win32/app/win32/KavroSetup.exe
 ctest --preset native -j2
 ctest --preset asan -j2
 ctest --preset win64
