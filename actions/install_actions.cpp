@@ -10,11 +10,6 @@
 
 namespace {
 
-const Text kTitle = u"提示";
-const Text kInstalledSection = u"已安装";
-const Text kReleaseSection = u"版本号";
-const Text kReleaseKey = u"ID";
-const Text kCompanionTool = u"CT.exe";
 constexpr size_t kMaxPath = 260;
 
 bool IsInvalidPathCharacter(char16_t unit) {
@@ -44,11 +39,11 @@ Text DestinationFolder(const Text& destination) {
 }
 
 void ShowNotice(const ActionContext& context, const Text& text) {
-  context.view.MessageBox(text, kTitle, kMbIconInformation);
+  context.view.MessageBox(text, kMessageTitle, kMbIconInformation);
 }
 
 void ShowError(const ActionContext& context, const Text& text) {
-  context.view.MessageBox(text, kTitle, kMbOk | kMbIconError);
+  context.view.MessageBox(text, kMessageTitle, kMbOk | kMbIconError);
 }
 
 // Each failed destination with its reason on the line below, then what became of the rest.
@@ -184,8 +179,7 @@ void InstallEdition(const ActionContext& context, const VendorIndex& vendor, con
                     std::vector<InstallFailure>* failures) {
   FileSystem& files = context.platform.files;
   const Text installRoot = InstallRootFor(context, key);
-  const Text packageDir = context.workDir + u"install\\";
-  const HostTarget target{installRoot, packageDir, vendor};
+  const HostTarget target{installRoot, context.workArea.PackageDir(), vendor};
   for (const auto& [source, destination] : plan) {
     Text reason;
     if (!destination.empty() && destination.back() == u'\\') {
@@ -193,7 +187,7 @@ void InstallEdition(const ActionContext& context, const VendorIndex& vendor, con
       if (reason.empty()) ForceHostFolder(files, installRoot, destination, &reason);
       if (!reason.empty()) failures->push_back({destination, reason});
     } else if (CopyIntoHost(files, target, source, destination, &reason)) {
-      context.record->WriteString(kInstalledSection, key, destination);
+      context.record->NoteInstalled(key, destination);
     } else {
       failures->push_back({destination, reason});
     }
@@ -210,10 +204,10 @@ void RunInstall(const ActionContext& context) {
   if (HostProcessGuard(context.platform.processes, context.view) == GuardResult::kAbandoned) return;
   context.view.SetUninstallEnabled(true);
   FileSystem& files = context.platform.files;
-  if (!FileExists(files, context.settingsDir + kCompanionTool)) {
+  const Text companionTool = context.record->CompanionToolPath();
+  if (!FileExists(files, companionTool)) {
     Text ignored;
-    CopyPackageFile(files, context.workDir + u"install\\" + kCompanionTool, context.settingsDir + kCompanionTool,
-                    &ignored);
+    CopyPackageFile(files, context.workArea.PackageDir() + kCompanionToolName, companionTool, &ignored);
   }
   const VendorIndex vendor = ReadVendorIndex(context.platform.resources);
   std::vector<InstallFailure> failures;
@@ -222,7 +216,7 @@ void RunInstall(const ActionContext& context) {
       InstallEdition(context, vendor, *context.plans[edition], EditionCatalogue[edition].key, &failures);
     }
   }
-  context.record->WriteString(kReleaseSection, kReleaseKey, context.view.Caption());
+  context.record->NoteRelease(context.view.Caption());
   if (failures.empty()) {
     ShowNotice(context, u"Kavro插件安装完成");
   } else {
@@ -235,13 +229,13 @@ void RunUninstall(const ActionContext& context) {
   if (context.record == nullptr) return;
   if (HostProcessGuard(context.platform.processes, context.view) == GuardResult::kAbandoned) return;
   try {
-    ProfileFile& record = *context.record;
+    InstallRecord& record = *context.record;
     FileSystem& files = context.platform.files;
     bool deleted = false;
     std::vector<Text> remaining;
     std::vector<InstallFailure> refused;
-    for (const Text& key : record.ReadSection(kInstalledSection)) {
-      Text path = record.ReadString(kInstalledSection, key, Text());
+    for (const Text& key : record.InstalledEditions()) {
+      Text path = record.InstalledFile(key);
       const RemovalOutcome outcome = DeleteIfExists(files, InstallRootFor(context, key), path);
       deleted = outcome.removal == Removal::kDeleted;
       // The key is what lets a later uninstall find a file that stayed (held
@@ -251,14 +245,14 @@ void RunUninstall(const ActionContext& context) {
       } else if (outcome.removal == Removal::kRefused) {
         refused.push_back({path, outcome.reason});
       } else {
-        record.DeleteKey(kInstalledSection, key);
+        record.Forget(key);
       }
     }
     if (!remaining.empty() || !refused.empty()) {
       ShowError(context, UninstallFailureText(remaining, refused));
       return;
     }
-    record.EraseSection(kInstalledSection);
+    record.ForgetAll();
     context.view.SetUninstallEnabled(false);
     if (deleted) ShowNotice(context, u"Kavro插件已卸载");
   } catch (...) {

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "actions/vendor_bytes.h"
-#include "app/form_view.h"
+#include "actions/installer_view.h"
 #include "editions/catalogue.h"
+#include "package/install_record.h"
+#include "package/work_area.h"
 #include "platform/platform.h"
-#include "platform/profile_file.h"
 #include "platform/text.h"
 
 // What the actions use of the main window's state; the window owns all of it.
 struct ActionContext {
   Platform& platform;
-  FormView& view;
-  const Text& workDir;
-  const Text& settingsDir;
-  ProfileFile* record;  // null while startup has not opened it
+  InstallerView& view;
+  const WorkArea& workArea;
+  InstallRecord* record;  // null while startup has not opened it
   const InstallPlans& plans;
   const HostRoots& hostRoots;  // as found at this start
   bool started;  // the startup sequence ran to its end

@@ -6,25 +6,14 @@ namespace {
 
 const Text kHostExecutable = u"CorelDRW.exe";
 const Text kQuestion = u"CorelDraw运行中，将关闭CDR进程！";
-const Text kTitle = u"提示";
 const Text kCannotClose = u"CorelDraw运行中，安装程序无法关闭CDR进程，请先保存并关闭CorelDraw后重试！";
 constexpr uint32_t kWaitAfterTermination = 1000;
-
-char16_t FoldAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit; }
-
-bool SameName(TextView a, TextView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // The executable field holds a bare file name or a name with a path; either form matches.
 bool ExeFileMatches(TextView exeFile, TextView name) {
   size_t folderEnd = exeFile.find_last_of(u"\\:");
   TextView fileName = folderEnd == TextView::npos ? exeFile : exeFile.substr(folderEnd + 1);
-  return SameName(fileName, name) || SameName(exeFile, name);
+  return SameIgnoringAsciiCase(fileName, name) || SameIgnoringAsciiCase(exeFile, name);
 }
 
 // The last match in list order, among the processes that accept filter.
@@ -55,8 +44,8 @@ bool StillRunsAs(Processes& processes, uint32_t id, const Text& name) {
   return false;
 }
 
-GuardResult ReportCannotClose(FormView& owner) {
-  owner.MessageBox(kCannotClose, kTitle, kMbOk | kMbIconInformation);
+GuardResult ReportCannotClose(InstallerView& owner) {
+  owner.MessageBox(kCannotClose, kMessageTitle, kMbOk | kMbIconInformation);
   return GuardResult::kAbandoned;
 }
 
@@ -66,7 +55,7 @@ bool FindProcessByName(Processes& processes, const Text& name, uint32_t* id) {
   return FindMatching(processes, name, id, [](uint32_t) { return true; });
 }
 
-GuardResult HostProcessGuard(Processes& processes, FormView& owner) {
+GuardResult HostProcessGuard(Processes& processes, InstallerView& owner) {
   for (;;) {
     uint32_t id = 0;
     // A host in another session belongs to a user who is not asked here.
@@ -78,7 +67,7 @@ GuardResult HostProcessGuard(Processes& processes, FormView& owner) {
     // A host that cannot be opened cannot be ended either: asking again and
     // again would never end, so the user hears it once and closes it.
     if (!host) return ReportCannotClose(owner);
-    if (owner.MessageBox(kQuestion, kTitle, kMbOkCancel | kMbIconInformation) != kIdOk) {
+    if (owner.MessageBox(kQuestion, kMessageTitle, kMbOkCancel | kMbIconInformation) != kIdOk) {
       return GuardResult::kAbandoned;
     }
     // Ending a host that the user closed meanwhile fails harmlessly.

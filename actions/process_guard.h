@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/form_view.h"
+#include "actions/installer_view.h"
 #include "platform/processes.h"
 #include "platform/text.h"
 
@@ -19,4 +19,4 @@ enum class GuardResult { kGoOn, kAbandoned };
 // process and looks again, until no host runs (kGoOn) or the user declines
 // (kAbandoned). A host that cannot be opened or ended is reported once and
 // the action abandoned. Raises nothing.
-GuardResult HostProcessGuard(Processes& processes, FormView& owner);
+GuardResult HostProcessGuard(Processes& processes, InstallerView& owner);

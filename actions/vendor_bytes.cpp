@@ -3,30 +3,16 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <span>
 
+#include "package/memory_file.h"
 #include "package/zip_reader.h"
 #include "platform/error.h"
 #include "platform/escape_controls.h"
 #include "platform/text_case.h"
 
 namespace {
-
-class MemoryFile : public ReadableFile {
- public:
-  explicit MemoryFile(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  uint64_t Size() override { return bytes_.size(); }
-  bool ReadAt(uint64_t offset, void* data, size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(data, bytes_.data() + offset, size);
-    return true;
-  }
-
- private:
-  std::span<const uint8_t> bytes_;
-};
 
 // Windows opens "32\1.CPG" and "32/1.cpg" as the same file as "32\1.cpg".
 Text IndexKey(TextView relative) {

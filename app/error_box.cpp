@@ -17,7 +17,7 @@ Text ApplicationTitle(TextView exePath) {
   return Text(1, name.front()) + LowerCase(name.substr(1));
 }
 
-void RunGuarded(FormView& view, TextView exePath, const std::function<void()>& handler) {
+void RunGuarded(InstallerView& view, TextView exePath, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const Error& error) {

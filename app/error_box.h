@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/form_view.h"
+#include "actions/installer_view.h"
 #include "platform/text.h"
 
 // The message with a full stop appended when its last character comes after "." in code order.
@@ -15,4 +15,4 @@ Text ApplicationTitle(TextView exePath);
 
 // Runs an event handler as the application does: an error that leaves it is
 // shown in the error box, and the program goes on.
-void RunGuarded(FormView& view, TextView exePath, const std::function<void()>& handler);
+void RunGuarded(InstallerView& view, TextView exePath, const std::function<void()>& handler);

@@ -5,15 +5,17 @@
 #include <optional>
 
 #include "actions/install_actions.h"
-#include "app/form_view.h"
+#include "actions/installer_view.h"
 #include "editions/catalogue.h"
+#include "package/install_record.h"
+#include "package/work_area.h"
 #include "platform/platform.h"
 #include "platform/profile_file.h"
 #include "platform/text.h"
 
 class TForm1 {
  public:
-  TForm1(Platform& platform, FormView& view);
+  TForm1(Platform& platform, InstallerView& view);
 
   // Unpacks the package, opens the record, reads the package configuration,
   // finds the hosts, builds the plans and sets the controls, strictly in that
@@ -31,9 +33,9 @@ class TForm1 {
   ActionContext Context();
 
   Platform& platform_;
-  FormView& view_;
-  Text workDir_;
-  std::optional<ProfileFile> installRecord_;
+  InstallerView& view_;
+  WorkArea workArea_;
+  std::optional<InstallRecord> installRecord_;
   std::optional<ProfileFile> packageConfig_;
   SupportFlags supportFlags_{};
   HostRoots hostRoots_;

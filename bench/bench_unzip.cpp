@@ -19,7 +19,7 @@
 
 #include "package/work_area.h"
 #include "platform/error.h"
-#include "platform/portable/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 
 extern char** environ;
 

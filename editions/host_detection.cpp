@@ -1,12 +1,12 @@
 #include "editions/host_detection.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/escape_controls.h"
 #include "platform/integer_text.h"
-
-void* SavedFsRedirection = nullptr;
 
 namespace {
 
@@ -15,18 +15,6 @@ const Text kHostKey = u"SOFTWARE\\Corel\\CorelDRAW";
 // Full access, not read access: a key opens only where the process could also
 // write it, which is what the elevated installer expects of HKLM.
 constexpr uint32_t kKeyAllAccess = 0xF003F;
-
-// Keeps redirection off for the walk and switches it back on however the walk ends.
-class RedirectionOff {
- public:
-  explicit RedirectionOff(Wow64& wow64) : wow64_(wow64) { DisableFsRedirection(wow64_); }
-  ~RedirectionOff() { RevertFsRedirection(wow64_); }
-  RedirectionOff(const RedirectionOff&) = delete;
-  RedirectionOff& operator=(const RedirectionOff&) = delete;
-
- private:
-  Wow64& wow64_;
-};
 
 // The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL, taken
 // literally; empty when the value is missing or has no data.
@@ -37,27 +25,23 @@ Text ReadTextValue(Registry& registry, RegKey key, const Text& name) {
   std::vector<uint8_t> data;
   if (!registry.QueryValue(key, name, &type, &data, &size)) Raise(Format(u"Failed to get data for '%s'", name));
   if (type != kRegSz && type != kRegExpandSz) Raise(Format(u"Invalid data type for '%s'", name));
-  Text text;
-  for (size_t i = 0; i + 1 < size && i + 1 < data.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
+  const size_t bytes = std::min<size_t>(size, data.size());
+  const Text text = FromUtf16Le(std::string_view(reinterpret_cast<const char*>(data.data()), bytes));
+  return text.substr(0, text.find(u'\0'));
 }
 
 // The subkey names of the host key in index order; a name that cannot be read
 // (the key changed under the walk) is passed over.
 void ListSubkeys(Registry& registry, uint32_t access, std::vector<Text>& names) {
   names.clear();
-  ScopedRegKey key(registry);
-  if (!key.Open(kHostKey, access)) return;
+  const ScopedRegKey key = OpenScopedKey(registry, kHostKey, access);
+  if (!key.valid()) return;
   uint32_t count = 0;
   uint32_t maxLength = 0;
-  if (!registry.QueryInfoKey(key.get(), &count, &maxLength)) return;
+  if (!registry.QueryInfoKey(key.get().key, &count, &maxLength)) return;
   for (uint32_t index = 0; index < count; ++index) {
     Text name;
-    if (registry.EnumKey(key.get(), index, maxLength + 1, &name)) names.push_back(std::move(name));
+    if (registry.EnumKey(key.get().key, index, maxLength + 1, &name)) names.push_back(std::move(name));
   }
 }
 
@@ -69,8 +53,8 @@ void RunPass(Registry& registry, uint32_t viewFlag, RegistryView view, std::vect
   for (const Text& name : names) {
     Text configDir;
     {
-      ScopedRegKey subkey(registry);
-      if (subkey.Open(kHostKey + u"\\" + name, access)) configDir = ReadTextValue(registry, subkey.get(), u"ConfigDir");
+      const ScopedRegKey subkey = OpenScopedKey(registry, kHostKey + u"\\" + name, access);
+      if (subkey.valid()) configDir = ReadTextValue(registry, subkey.get().key, u"ConfigDir");
     }
     if (configDir.empty()) continue;
 
@@ -101,26 +85,9 @@ bool IsWin64(Wow64& wow64) {
   return *architecture == kProcessorArchitectureAmd64 || *architecture == kProcessorArchitectureIa64;
 }
 
-bool DisableFsRedirection(Wow64& wow64) {
-  try {
-    wow64.DisableFsRedirection(&SavedFsRedirection);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool RevertFsRedirection(Wow64& wow64) {
-  try {
-    wow64.RevertFsRedirection(SavedFsRedirection);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 void DetectHosts(Registry& registry, Wow64& wow64, HostRoots& hostRoots) {
-  RedirectionOff redirectionOff(wow64);
+  // Off for the walk, and back on however the walk ends.
+  const FsRedirectionOff redirectionOff(wow64);
   std::vector<Text> names;
   if (IsWin64(wow64)) RunPass(registry, kKeyWow64_64Key, RegistryView::k64Bit, names, hostRoots);
   RunPass(registry, kKeyWow64_32Key, RegistryView::k32Bit, names, hostRoots);

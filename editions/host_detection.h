@@ -10,14 +10,21 @@
 // means false. Keeps no state: every call asks again.
 bool IsWin64(Wow64& wow64);
 
-// The redirection state Windows handed back when redirection was switched off;
-// one per process, so switching off and back on are paired, never nested.
-extern void* SavedFsRedirection;
+// WOW64 file-system redirection of this thread switched off for the guard's
+// life (Wow64::DisableFsRedirection) and back on at its end with the state
+// Windows handed back (Wow64::RevertFsRedirection), so that the two are
+// always paired. A switch that Windows refuses or lacks is not reported.
+class FsRedirectionOff {
+ public:
+  explicit FsRedirectionOff(Wow64& wow64) : wow64_(wow64) { wow64_.DisableFsRedirection(&saved_); }
+  ~FsRedirectionOff() { wow64_.RevertFsRedirection(saved_); }
+  FsRedirectionOff(const FsRedirectionOff&) = delete;
+  FsRedirectionOff& operator=(const FsRedirectionOff&) = delete;
 
-// False only when looking up or calling the switch failed with an error; a
-// switch that Windows refuses, or one this Windows lacks, still answers true.
-bool DisableFsRedirection(Wow64& wow64);
-bool RevertFsRedirection(Wow64& wow64);
+ private:
+  Wow64& wow64_;
+  void* saved_ = nullptr;
+};
 
 // Walks HKLM\SOFTWARE\Corel\CorelDRAW in the 64-bit view (on 64-bit Windows
 // only), then in the 32-bit view, and stores each subkey's "ConfigDir" text as

@@ -43,23 +43,17 @@ Text InstallRootOf(const Text& hostRoot) {
   return Text(root.substr(0, root.size() - kConfigFolderLength));
 }
 
-void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, EditionKey key, const Text& hostRoot,
-                      bool& supportFlag, std::optional<InstallPlan>& plan) {
-  if (hostRoot.empty()) {
-    supportFlag = false;
-    return;
-  }
+std::optional<InstallPlan> BuildInstallPlan(const ProfileFile& config, const Text& packageDir, EditionKey key,
+                                            const Text& hostRoot) {
+  if (hostRoot.empty()) return std::nullopt;
   const Text installRoot = InstallRootOf(hostRoot);
   // A relative root (a short or relative ConfigDir, an unexpanded
   // "%ProgramFiles%...") would be taken from whatever folder is current, at
   // install and again at uninstall: no host this installer can write to.
-  if (!IsAbsolutePath(installRoot)) {
-    supportFlag = false;
-    return;
-  }
+  if (!IsAbsolutePath(installRoot)) return std::nullopt;
   const Text section = key;
   const std::vector<Text> names = config.ReadSection(section);
-  plan.emplace();
+  InstallPlan plan;
   for (const Text& name : names) {
     const Text value = config.ReadString(section, name, Text());
     const std::vector<TextView> fields = SplitFields(value);
@@ -75,6 +69,7 @@ void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, Edition
     }
     Text source = packageDir + Text(fields[0]);
     Text destination = installRoot + Text(fields[1]);
-    if (!plan->emplace(std::move(source), std::move(destination)).second) Raise(u"Duplicates not allowed");
+    if (!plan.emplace(std::move(source), std::move(destination)).second) Raise(u"Duplicates not allowed");
   }
+  return plan;
 }

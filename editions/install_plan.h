@@ -11,13 +11,12 @@
 // used whole.
 Text InstallRootOf(const Text& hostRoot);
 
-// Without a host root, or with one whose install root is not a full path, the
-// edition loses its support flag and gets no plan.
-// Otherwise an empty plan is stored at once and each entry "source;destination"
-// of the edition's section is added to it in file order, so that the entries read
-// before a failure stay in the plan. Raises "Duplicates not allowed" for a source
-// named twice, and an error naming the section, key and value of an entry that
-// lacks a source or destination, or whose paths are rooted, have a drive or
-// climb with "..".
-void BuildInstallPlan(const ProfileFile& config, const Text& packageDir, EditionKey key, const Text& hostRoot,
-                      bool& supportFlag, std::optional<InstallPlan>& plan);
+// The edition's plan from its section of the package configuration: each
+// entry "source;destination" in file order. Without a host root, or with one
+// whose install root is not a full path, there is no plan (nullopt), and the
+// caller withdraws the edition's support. Raises "Duplicates not allowed" for
+// a source named twice, and an error naming the section, key and value of an
+// entry that lacks a source or destination, or whose paths are rooted, have a
+// drive or climb with "..".
+std::optional<InstallPlan> BuildInstallPlan(const ProfileFile& config, const Text& packageDir, EditionKey key,
+                                            const Text& hostRoot);

@@ -7,50 +7,32 @@
 // bytes; a flags byte at the end says whether Windows is 64-bit.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/check.h"
 #include "editions/host_detection.h"
 #include "platform/error.h"
-#include "platform/portable/memory_registry.h"
+#include "tests/fakes/fake_registry.h"
+#include "tests/fakes/fake_wow64.h"
 
 namespace {
 
-class FixedWow64 : public Wow64 {
- public:
-  explicit FixedWow64(bool windows64) : windows64_(windows64) {}
-  bool ProcessIs64Bit() override { return false; }
-  std::optional<bool> IsWow64Process() override { return windows64_; }
-  std::optional<uint16_t> NativeProcessorArchitecture() override { return kProcessorArchitectureAmd64; }
-  bool DisableFsRedirection(void**) override { return true; }
-  bool RevertFsRedirection(void*) override { return true; }
-
- private:
-  bool windows64_;
-};
-
 Text Units(const std::string& raw) {
-  Text text;
-  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8);
-    // A backslash would make a deeper key, not a subkey of that name.
-    text += unit == u'\\' ? u'_' : unit;
-  }
+  Text text = FromUtf16Le(raw);
+  // A backslash would make a deeper key, not a subkey of that name.
+  std::replace(text.begin(), text.end(), u'\\', u'_');
   return text;
 }
 
 // A text value's text: its UTF-16 units up to the first NUL.
 Text TextOf(const std::vector<uint8_t>& data) {
-  Text text;
-  for (size_t i = 0; i + 1 < data.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
+  const Text text = FromUtf16Le(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  return text.substr(0, text.find(u'\0'));
 }
 
 }  // namespace
@@ -58,7 +40,7 @@ Text TextOf(const std::vector<uint8_t>& data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   const bool windows64 = input.ConsumeBool();
-  MemoryRegistry registry;
+  FakeRegistry registry;
   std::set<Text> texts;  // every ConfigDir text that the registry holds
   const Text hostKey = u"SOFTWARE\\Corel\\CorelDRAW\\";
   for (int records = 0; records < 16 && input.remaining_bytes() > 0; ++records) {
@@ -77,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     registry.SetValue(view, hostKey + name, u"ConfigDir", type, std::move(value));
   }
 
-  FixedWow64 wow64(windows64);
+  // A 32-bit process, under WOW64 on 64-bit Windows.
+  FakeWow64 wow64({false, windows64, kProcessorArchitectureAmd64, true});
   HostRoots roots;
   try {
     DetectHosts(registry, wow64, roots);

@@ -18,7 +18,7 @@
 #include "platform/error.h"
 #include "platform/absolute_path.h"
 #include "platform/path_rules.h"
-#include "platform/portable/profile_engine.h"
+#include "platform/profile_engine.h"
 
 namespace {
 
@@ -41,14 +41,7 @@ class BytesProfileApi : public ProfileApi {
   unsigned codePage_;
 };
 
-Text Units(const std::string& raw) {
-  Text text(raw.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i]) |
-                                    static_cast<unsigned char>(raw[2 * i + 1]) << 8);
-  }
-  return text;
-}
+Text Units(const std::string& raw) { return FromUtf16Le(raw); }
 
 }  // namespace
 
@@ -64,11 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadSupportFlags(config);
 
   const EditionKey key = EditionCatalogue[(flags >> 2) % kEditionCount].key;
-  bool supported = true;
   std::optional<InstallPlan> plan;
   bool failed = false;
   try {
-    BuildInstallPlan(config, packageDir, key, hostRoot, supported, plan);
+    plan = BuildInstallPlan(config, packageDir, key, hostRoot);
   } catch (const Error& error) {
     Check(!error.message.empty());
     failed = true;
@@ -76,10 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // No host, or one whose install root is no full path: no plan.
   if (hostRoot.empty() || !IsAbsolutePath(InstallRootOf(hostRoot))) {
-    Check(!supported && !plan && !failed);
+    Check(!plan && !failed);
     return 0;
   }
-  Check(supported && plan);
+  // A failure hands back no plan at all.
+  Check(failed != plan.has_value());
+  if (failed) return 0;
   const Text installRoot = InstallRootOf(hostRoot);
   for (const auto& [source, destination] : *plan) {
     Check(source.starts_with(packageDir) && destination.starts_with(installRoot));
@@ -90,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!HasParentPart(TextView(source).substr(packageDir.size())) &&
           !HasParentPart(TextView(destination).substr(installRoot.size())));
   }
-  // Every entry of the section makes one plan entry, or planning fails on the first that cannot.
-  size_t entries = config.ReadSection(key).size();
-  Check(failed ? plan->size() < entries : plan->size() == entries);
+  // Every entry of the section makes one plan entry.
+  Check(plan->size() == config.ReadSection(key).size());
   return 0;
 }

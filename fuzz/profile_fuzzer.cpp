@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "platform/portable/profile_engine.h"
+#include "platform/profile_engine.h"
 #include "platform/text.h"
 
 namespace {
@@ -211,13 +211,8 @@ bool Spelled(const Text& text, unsigned codePage) {
 // unit; for an ANSI file printable ASCII as it stands and any other byte one
 // of the code page's letters.
 Text Decode(const std::string& raw, const File& file) {
+  if (file.Utf16()) return FromUtf16Le(raw);
   Text text;
-  if (file.Utf16()) {
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-      text += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8);
-    }
-    return text;
-  }
   const Text& letters = Letters(file.codePage);
   for (char c : raw) text += c >= ' ' && c <= '~' ? static_cast<char16_t>(c) : letters[static_cast<unsigned char>(c) % letters.size()];
   return text;

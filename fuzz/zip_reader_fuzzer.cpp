@@ -15,26 +15,12 @@
 
 #include "fuzz/check.h"
 #include "package/entry_name.h"
+#include "package/memory_file.h"
 #include "package/work_area.h"
 #include "package/zip_reader.h"
 #include "platform/error.h"
 
 namespace {
-
-class MemoryFile : public ReadableFile {
- public:
-  MemoryFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint64_t Size() override { return size_; }
-  bool ReadAt(uint64_t offset, void* data, size_t size) override {
-    if (offset > size_ || size > size_ - offset) return false;
-    std::copy_n(data_ + offset, size, static_cast<uint8_t*>(data));
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
 
 // Counts and checksums what an entry delivers; refuses a byte past its declared size.
 class CheckingSink : public EntrySink {
@@ -102,7 +88,7 @@ class MemoryFiles : public FileSystem {
   }
   std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text*) override {
     Check(path == kArchivePath);
-    return std::make_unique<MemoryFile>(data_, size_);
+    return std::make_unique<MemoryFile>(std::span(data_, size_));
   }
   std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* systemMessage) override {
     Text folder = path;
@@ -183,7 +169,7 @@ class MemoryFiles : public FileSystem {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  MemoryFile archive(data, size);
+  MemoryFile archive(std::span(data, size));
   bool refused = false;
   try {
     ZipReader reader(archive);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
+#include "package/memory_file.h"
 #include "package/zip_reader.h"
 #include "platform/error.h"
 
@@ -271,20 +272,6 @@ std::string Archive(const std::vector<Packed>& entries, const std::string& comme
   return out + comment;
 }
 
-class MemoryFile : public ReadableFile {
- public:
-  explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
-  uint64_t Size() override { return bytes_.size(); }
-  bool ReadAt(uint64_t offset, void* data, size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(data, bytes_.data() + offset, size);
-    return true;
-  }
-
- private:
-  const std::string& bytes_;
-};
-
 // Compares what the reader delivers with what was packed, piece by piece.
 class ComparingSink : public EntrySink {
  public:
@@ -324,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (padding > 0 && archive.find("PK\x05\x06") < archive.size() - comment.size() - 22) padding = 0;
   archive.append(padding, '\0');
 
-  MemoryFile file(archive);
+  MemoryFile file(std::span(reinterpret_cast<const uint8_t*>(archive.data()), archive.size()));
   try {
     ZipReader reader(file);
     Check(reader.Entries().size() == entries.size());

@@ -29,25 +29,16 @@ bool IsForbidden(char16_t c) {
   return c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
-bool SameLetters(TextView a, TextView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 // Windows opens a device for these names whatever extension follows, and
 // ignores spaces before the extension.
 bool IsDeviceName(TextView part) {
   TextView base = part.substr(0, part.find(u'.'));
   while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
   for (TextView device : {u"CON", u"PRN", u"AUX", u"NUL"}) {
-    if (SameLetters(base, device)) return true;
+    if (SameIgnoringAsciiCase(base, device)) return true;
   }
-  if (base.size() == 4 && (SameLetters(base.substr(0, 3), u"COM") || SameLetters(base.substr(0, 3), u"LPT"))) {
+  const TextView prefix = base.substr(0, 3);
+  if (base.size() == 4 && (SameIgnoringAsciiCase(prefix, u"COM") || SameIgnoringAsciiCase(prefix, u"LPT"))) {
     char16_t digit = base[3];
     return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
   }

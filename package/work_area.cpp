@@ -82,10 +82,10 @@ void RemoveEntry(OpenFolder& parent, const Text& name) {
 
 // The work folder made anew, open to administrators alone. Whatever stood at
 // its name, perhaps planted there by another program, goes first.
-std::unique_ptr<OpenFolder> MakeFreshWorkFolder(FileSystem& files, const Text& workDir) {
+std::unique_ptr<OpenFolder> MakeFreshWorkFolder(FileSystem& files, const WorkArea& area) {
   Text parentPath, name;
-  SplitWorkDir(workDir, &parentPath, &name);
-  const Text archivePath = workDir + kArchiveName;
+  SplitWorkDir(area.WorkDir(), &parentPath, &name);
+  const Text& archivePath = area.ArchivePath();
   Text systemMessage;
   std::unique_ptr<OpenFolder> parent = files.OpenFolderAt(parentPath, &systemMessage);
   if (!parent) RaiseCannotCreate(archivePath, systemMessage);
@@ -123,13 +123,13 @@ std::unique_ptr<WritableFile> CreateReplacing(OpenFolder& folder, const Text& na
   return file;
 }
 
-void UnpackInto(OpenFolder& work, ReadableFile& archive, const Text& workDir) {
+void UnpackInto(OpenFolder& work, ReadableFile& archive, const WorkArea& area) {
   ZipReader reader(archive);
   // Every name is checked before anything is written, so that a hostile
   // archive leaves no partial package behind.
   for (const ZipEntry& entry : reader.Entries()) CheckEntryName(entry.name);
 
-  const Text packageDir = workDir + kPackageFolderName + u"\\";
+  const Text& packageDir = area.PackageDir();
   Text systemMessage;
   std::unique_ptr<OpenFolder> package = EnterOrMake(work, kPackageFolderName, &systemMessage);
   for (const ZipEntry& entry : reader.Entries()) {
@@ -172,16 +172,18 @@ Text GetWorkDir(Folders& folders) {
   return folder + kWorkFolderName + u"\\";
 }
 
-void UnpackPayload(Platform& platform, const Text& workDir) {
-  UnpackPayload(platform.files, platform.resources, workDir);
-}
+WorkArea::WorkArea(Text workDir)
+    : workDir_(std::move(workDir)),
+      packageDir_(workDir_ + kPackageFolderName + u"\\"),
+      archivePath_(workDir_ + kArchiveName) {}
 
 void UnpackPayload(FileSystem& files, Resources& resources, const Text& workDir) {
-  std::unique_ptr<OpenFolder> work = MakeFreshWorkFolder(files, workDir);
+  const WorkArea area(workDir);
+  std::unique_ptr<OpenFolder> work = MakeFreshWorkFolder(files, area);
   std::span<const uint8_t> payload;
   if (!resources.Rcdata(u"install", &payload)) Raise(Format(u"Resource %s not found", u"install"));
 
-  const Text archivePath = workDir + kArchiveName;
+  const Text& archivePath = area.ArchivePath();
   {
     std::unique_ptr<WritableFile> archive = CreateReplacing(*work, kArchiveName, archivePath);
     if (!archive->Write(payload.data(), payload.size())) Raise(Format(u"Cannot write file \"%s\".", archivePath));
@@ -189,7 +191,7 @@ void UnpackPayload(FileSystem& files, Resources& resources, const Text& workDir)
   Text systemMessage;
   std::unique_ptr<ReadableFile> archive = work->OpenFile(kArchiveName, &systemMessage);
   if (!archive) Raise(Format(u"Cannot open file \"%s\". ", archivePath) + systemMessage);
-  UnpackInto(*work, *archive, workDir);
+  UnpackInto(*work, *archive, area);
 }
 
 void UnpackArchive(FileSystem& files, const Text& workDir, const Text& archivePath) {
@@ -198,7 +200,7 @@ void UnpackArchive(FileSystem& files, const Text& workDir, const Text& archivePa
   if (!archive) Raise(Format(u"Cannot open file \"%s\". ", archivePath) + systemMessage);
   std::unique_ptr<OpenFolder> work = files.OpenFolderAt(workDir, &systemMessage);
   if (!work) Raise(Format(u"Cannot open folder \"%s\". ", workDir) + systemMessage);
-  UnpackInto(*work, *archive, workDir);
+  UnpackInto(*work, *archive, WorkArea(workDir));
 }
 
 void RemoveWorkDir(FileSystem& files, const Text& workDir) {

@@ -7,8 +7,30 @@
 // everything inside it is done relative to folders held open, never by path.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
+#include "platform/folders.h"
+#include "platform/resources.h"
 #include "platform/text.h"
+
+// The work folder and the two things in it: the copy of the embedded archive
+// and the package folder it is unpacked into.
+class WorkArea {
+ public:
+  WorkArea() = default;
+  // workDir ends with a backslash.
+  explicit WorkArea(Text workDir);
+
+  const Text& WorkDir() const { return workDir_; }
+  // WorkDir + "install\".
+  const Text& PackageDir() const { return packageDir_; }
+  // WorkDir + "install.zip".
+  const Text& ArchivePath() const { return archivePath_; }
+
+ private:
+  Text workDir_;
+  Text packageDir_;
+  Text archivePath_;
+};
 
 // The temporary folder in its long form, followed by "cpginstall\". Raises an
 // Error when Windows names no temporary folder, or names one that is no
@@ -20,7 +42,6 @@ Text GetWorkDir(Folders& folders);
 // as links), writes the embedded package (resource "install") to workDir +
 // "install.zip" and unpacks every entry under workDir + "install\". Raises an
 // Error on the first failure; what was written before it stays.
-void UnpackPayload(Platform& platform, const Text& workDir);
 void UnpackPayload(FileSystem& files, Resources& resources, const Text& workDir);
 
 // The unpacking step alone: the entries of the archive file at archivePath,

@@ -76,10 +76,19 @@ void ReadOrDamaged(ReadableFile& archive, uint64_t offset, void* data, size_t si
   if (!archive.ReadAt(offset, data, size)) Damaged(u"it cannot be read to its end");
 }
 
-}  // namespace
+// The end-of-central-directory record's fields that say where the central directory lies.
+struct EndRecord {
+  uint16_t entryCount;
+  uint32_t centralSize;
+  uint32_t centralOffset;
+};
 
-ZipReader::ZipReader(ReadableFile& archive)
-    : archive_(archive), input_(new uint8_t[kInputSize]), output_(new uint8_t[kOutputSize]) {
+struct CentralDirectory {
+  std::vector<CentralRecord> records;
+  bool allUtf8;  // every name carries the UTF-8 flag
+};
+
+EndRecord FindEndRecord(ReadableFile& archive) {
   const uint64_t archiveSize = archive.Size();
   if (archiveSize < kEndSize) Damaged(u"it has no end-of-central-directory record");
 
@@ -140,15 +149,18 @@ ZipReader::ZipReader(ReadableFile& archive)
     Raise(u"The package archive spans several disks, which is not supported.");
   }
   if (uint64_t{centralOffset} + centralSize > endOffset) Damaged(u"its central directory lies outside the archive");
+  return {entryCount, centralSize, centralOffset};
+}
 
+CentralDirectory ReadCentralDirectory(ReadableFile& archive, const EndRecord& end) {
   // The central directory is at most the archive's size and holds names only.
+  const uint32_t centralSize = end.centralSize;
   std::vector<uint8_t> central(centralSize);
-  ReadOrDamaged(archive, centralOffset, central.data(), centralSize);
-  std::vector<CentralRecord> records;
-  records.reserve(entryCount);
+  ReadOrDamaged(archive, end.centralOffset, central.data(), centralSize);
+  CentralDirectory directory{{}, true};
+  directory.records.reserve(end.entryCount);
   size_t at = 0;
-  bool allUtf8 = true;
-  for (uint16_t i = 0; i < entryCount; ++i) {
+  for (uint16_t i = 0; i < end.entryCount; ++i) {
     if (centralSize - at < kCentralHeaderSize) Damaged(u"its central directory ends before its last entry");
     const uint8_t* p = central.data() + at;
     if (Get32(p) != kCentralHeaderSignature) Damaged(u"a central directory entry has a bad signature");
@@ -158,19 +170,23 @@ ZipReader::ZipReader(ReadableFile& archive)
     CentralRecord entry{Get16(p + 8), Get16(p + 10), Get32(p + 16), Get32(p + 20), Get32(p + 24), Get16(p + 34),
                         Get32(p + 42),
                         std::string(reinterpret_cast<const char*>(p + kCentralHeaderSize), nameLength)};
-    allUtf8 = allUtf8 && (entry.flags & kFlagUtf8);
-    records.push_back(std::move(entry));
+    directory.allUtf8 = directory.allUtf8 && (entry.flags & kFlagUtf8);
+    directory.records.push_back(std::move(entry));
     at += kCentralHeaderSize + variable;
   }
   if (at != centralSize) Damaged(u"its central directory is larger than its entries");
+  return directory;
+}
 
-  // Each entry's local header, data and the central directory must each own
-  // their bytes: entries that share data are how archives smuggle content.
-  std::vector<Region> regions;
-  regions.reserve(records.size());
-  entries_.reserve(records.size());
-  for (const CentralRecord& entry : records) {
-    Text name = allUtf8 ? FromUtf8(entry.rawName) : FromCodePage437(entry.rawName);
+// Each entry checked against its central record and its local header; where
+// its local header and data lie goes to *regions.
+std::vector<ZipEntry> CheckLocalHeaders(ReadableFile& archive, const CentralDirectory& directory,
+                                        uint32_t centralOffset, std::vector<Region>* regions) {
+  std::vector<ZipEntry> entries;
+  regions->reserve(directory.records.size());
+  entries.reserve(directory.records.size());
+  for (const CentralRecord& entry : directory.records) {
+    Text name = directory.allUtf8 ? FromUtf8(entry.rawName) : FromCodePage437(entry.rawName);
     if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption | kFlagMaskedHeader)) {
       EntryFails(name, u"is encrypted, which is not supported");
     }
@@ -212,16 +228,33 @@ ZipReader::ZipReader(ReadableFile& archive)
     if (localName != entry.rawName) EntryFails(name, u"has a local header with another name");
     const uint64_t dataOffset = uint64_t{entry.localHeaderOffset} + kLocalHeaderSize + localNameLength + localExtraLength;
     if (dataOffset + entry.compressedSize > centralOffset) EntryFails(name, u"has data past the end of the archive's data");
-    regions.push_back({entry.localHeaderOffset, dataOffset + entry.compressedSize, entries_.size()});
-    entries_.push_back({std::move(name), entry.method, entry.crc32, entry.compressedSize, entry.size, dataOffset});
+    regions->push_back({entry.localHeaderOffset, dataOffset + entry.compressedSize, entries.size()});
+    entries.push_back({std::move(name), entry.method, entry.crc32, entry.compressedSize, entry.size, dataOffset});
   }
+  return entries;
+}
+
+// Each entry's local header, data and the central directory must each own
+// their bytes: entries that share data are how archives smuggle content.
+void RefuseOverlaps(const std::vector<ZipEntry>& entries, std::vector<Region> regions) {
   std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.begin < b.begin; });
   for (size_t i = 1; i < regions.size(); ++i) {
     if (regions[i].begin < regions[i - 1].end) {
-      EntryFails(entries_[regions[i].entry].name,
-                 u"overlaps the entry \"" + entries_[regions[i - 1].entry].name + u"\" in the archive");
+      EntryFails(entries[regions[i].entry].name,
+                 u"overlaps the entry \"" + entries[regions[i - 1].entry].name + u"\" in the archive");
     }
   }
+}
+
+}  // namespace
+
+ZipReader::ZipReader(ReadableFile& archive)
+    : archive_(archive), input_(new uint8_t[kInputSize]), output_(new uint8_t[kOutputSize]) {
+  const EndRecord end = FindEndRecord(archive);
+  const CentralDirectory directory = ReadCentralDirectory(archive, end);
+  std::vector<Region> regions;
+  entries_ = CheckLocalHeaders(archive, directory, end.centralOffset, &regions);
+  RefuseOverlaps(entries_, std::move(regions));
 }
 
 ZipReader::~ZipReader() = default;

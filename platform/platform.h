@@ -18,7 +18,3 @@ struct Platform {
   ProfileApi& profiles;
   Processes& processes;
 };
-
-// The services of the machine the program runs on: Win32 on Windows, the
-// portable implementations elsewhere.
-Platform& SystemPlatform();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/unique_handle.h"
 
 using RegKey = std::uintptr_t;
 
@@ -38,27 +39,24 @@ class Registry {
   virtual void CloseKey(RegKey key) = 0;
 };
 
-// Owns an open key; closes it on every path out of the scope.
-class ScopedRegKey {
- public:
-  explicit ScopedRegKey(Registry& registry) : registry_(registry) {}
-  ~ScopedRegKey() { Close(); }
-  ScopedRegKey(const ScopedRegKey&) = delete;
-  ScopedRegKey& operator=(const ScopedRegKey&) = delete;
-
-  bool Open(const Text& path, uint32_t access) {
-    Close();
-    open_ = registry_.OpenKey(path, access, &key_);
-    return open_;
-  }
-  void Close() {
-    if (open_) registry_.CloseKey(key_);
-    open_ = false;
-  }
-  RegKey get() const { return key_; }
-
- private:
-  Registry& registry_;
-  RegKey key_ = 0;
-  bool open_ = false;
+// An open key together with the registry that closes it.
+struct OpenedKey {
+  Registry* registry;
+  RegKey key;
 };
+
+struct RegKeyTraits {
+  using Value = OpenedKey;
+  static Value None() { return {nullptr, 0}; }
+  static bool Valid(Value opened) { return opened.registry != nullptr; }
+  static void Close(Value opened) { opened.registry->CloseKey(opened.key); }
+};
+using ScopedRegKey = UniqueHandle<RegKeyTraits>;
+
+// The key opened with Registry::OpenKey, closed on every path out of the
+// owner's scope; an owner of nothing when it cannot be opened.
+inline ScopedRegKey OpenScopedKey(Registry& registry, const Text& path, uint32_t access) {
+  RegKey key = 0;
+  if (!registry.OpenKey(path, access, &key)) return ScopedRegKey();
+  return ScopedRegKey(OpenedKey{&registry, key});
+}

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <algorithm>
+
 std::string ToUtf8(TextView text) {
   std::string out;
   out.reserve(text.size());
@@ -74,4 +76,19 @@ std::string ToUtf16Le(TextView text) {
     bytes += static_cast<char>(c >> 8);
   }
   return bytes;
+}
+
+char16_t AsciiUpper(char16_t unit) {
+  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
+}
+
+Text AsciiUpper(TextView text) {
+  Text upper(text);
+  for (char16_t& unit : upper) unit = AsciiUpper(unit);
+  return upper;
+}
+
+bool SameIgnoringAsciiCase(TextView a, TextView b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return AsciiUpper(x) == AsciiUpper(y); });
 }

@@ -1,7 +1,5 @@
 #include "app/win32/controls.h"
 
-#include <utility>
-
 namespace {
 
 HWND MakeControl(HWND parent, const wchar_t* className, DWORD style, int id, const wchar_t* text,
@@ -17,15 +15,6 @@ HWND MakeControl(HWND parent, const wchar_t* className, DWORD style, int id, con
 
 }  // namespace
 
-ScopedFont& ScopedFont::operator=(ScopedFont&& other) noexcept {
-  std::swap(font_, other.font_);
-  return *this;
-}
-
-ScopedFont::~ScopedFont() {
-  if (font_) DeleteObject(font_);
-}
-
 ScopedFont MakeFont(const FontSpec& fontSpec, const Scale& scale) {
   // A negative height asks for the character height, not the cell height.
   return ScopedFont(CreateFontW(-scale(fontSpec.height), 0, 0, 0, fontSpec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
@@ -35,13 +24,13 @@ ScopedFont MakeFont(const FontSpec& fontSpec, const Scale& scale) {
 
 HWND MakeLabel(HWND parent, int id, const wchar_t* text, int left, int top, HFONT font, bool enabled) {
   SIZE size{};
-  if (HDC dc = GetDC(parent)) {
+  if (const ScopedWindowDc held = GetWindowDc(parent); held.valid()) {
+    const HDC dc = held.get().dc;
     HGDIOBJ old = SelectObject(dc, font);
     RECT bounds{};
     DrawTextW(dc, text, -1, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     size = {bounds.right - bounds.left, bounds.bottom - bounds.top};
     SelectObject(dc, old);
-    ReleaseDC(parent, dc);
   }
   DWORD style = SS_LEFT | SS_NOPREFIX | (enabled ? 0 : WS_DISABLED);
   return MakeControl(parent, L"STATIC", style, id, text, {left, top, size.cx, size.cy}, font);

@@ -4,21 +4,8 @@
 
 #include <windows.h>
 
+#include "app/win32/gdi_handles.h"
 #include "app/win32/scale.h"
-
-// A GDI font that lives as long as its owner.
-class ScopedFont {
- public:
-  ScopedFont() = default;
-  explicit ScopedFont(HFONT font) : font_(font) {}
-  ScopedFont(ScopedFont&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
-  ScopedFont& operator=(ScopedFont&& other) noexcept;
-  ~ScopedFont();
-  HFONT get() const { return font_; }
-
- private:
-  HFONT font_ = nullptr;
-};
 
 struct FontSpec {
   const wchar_t* face;

@@ -4,13 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "platform/win32/proc_address.h"
 
-// Through the generic function pointer type, the cast from FARPROC is explicit about its intent.
-template <typename Function>
-Function LookUp(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
+namespace {
 
 void PreloadFromSystemFolder(const wchar_t* name) {
   wchar_t folder[MAX_PATH];

@@ -1,6 +1,7 @@
 #include "app/win32/main_window.h"
 
 #include "app/win32/control_ids.h"
+#include "platform/win32/wide.h"
 
 namespace {
 
@@ -31,9 +32,6 @@ constexpr std::array<EditionBox, kEditionCount> kEditionBoxes = {{
 // Tab order within the group box, by catalogue position: down the two left
 // columns, then the right ones with "2017 64" before "2017".
 constexpr std::array<int, kEditionCount> kEditionTabOrder = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11};
-
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
 }  // namespace
 

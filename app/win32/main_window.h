@@ -3,18 +3,18 @@
 #pragma once
 
 #include <windows.h>
-// FormView::MessageBox keeps its name here as in every other unit.
+// InstallerView::MessageBox keeps its name here as in every other unit.
 #undef MessageBox
 
 #include <array>
 #include <functional>
 
-#include "app/form_view.h"
+#include "actions/installer_view.h"
 #include "app/win32/controls.h"
 #include "app/win32/form.h"
 #include "editions/catalogue.h"
 
-class MainWindow final : public Form, public FormView {
+class MainWindow final : public Form, public InstallerView {
  public:
   struct Events {
     std::function<void()> install;

@@ -1,8 +1,9 @@
 #include "app/win32/scale.h"
 
+#include "app/win32/gdi_handles.h"
+
 Scale Scale::System() {
-  HDC screen = GetDC(nullptr);
-  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
+  const ScopedWindowDc screen = GetWindowDc(nullptr);
+  int dpi = screen.valid() ? GetDeviceCaps(screen.get().dc, LOGPIXELSY) : 96;
   return Scale(dpi > 0 ? dpi : 96);
 }

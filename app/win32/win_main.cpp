@@ -8,13 +8,13 @@
 #include "app/win32/dll_safety.h"
 #include "app/win32/main_window.h"
 #include "platform/error.h"
-#include "platform/platform.h"
+#include "platform/win32/system_platform.h"
 
 namespace {
 
 // A package or a record far larger than expected can exhaust memory; the
 // user then reads so in the error box instead of seeing the installer vanish.
-void RunWithMemoryGuard(FormView& view, const Text& exePath, const std::function<void()>& handler) {
+void RunWithMemoryGuard(InstallerView& view, const Text& exePath, const std::function<void()>& handler) {
   RunGuarded(view, exePath, [&] {
     try {
       handler();

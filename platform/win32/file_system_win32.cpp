@@ -4,12 +4,7 @@
 
 #include "platform/win32/file_handles_win32.h"
 #include "platform/win32/open_folder_win32.h"
-
-namespace {
-
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-}  // namespace
+#include "platform/win32/wide.h"
 
 uint32_t Win32FileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
 

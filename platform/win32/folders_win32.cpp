@@ -5,6 +5,21 @@
 
 #include <vector>
 
+#include "platform/unique_handle.h"
+#include "platform/win32/wide.h"
+
+namespace {
+
+// An item-identifier list that the shell hands out, freed with the COM allocator.
+struct ItemIdListTraits {
+  using Value = LPITEMIDLIST;
+  static Value None() { return nullptr; }
+  static bool Valid(Value list) { return list != nullptr; }
+  static void Close(Value list) { CoTaskMemFree(list); }
+};
+
+}  // namespace
+
 Text Win32Folders::TempPath() {
   wchar_t buffer[MAX_PATH];
   DWORD length = GetTempPathW(MAX_PATH, buffer);
@@ -14,7 +29,7 @@ Text Win32Folders::TempPath() {
 }
 
 Text Win32Folders::LongPathName(const Text& path) {
-  const wchar_t* wide = reinterpret_cast<const wchar_t*>(path.c_str());
+  const wchar_t* wide = Wide(path);
   DWORD needed = GetLongPathNameW(wide, nullptr, 0);
   if (needed == 0) return Text();
   std::vector<wchar_t> buffer(needed);
@@ -25,10 +40,11 @@ Text Win32Folders::LongPathName(const Text& path) {
 
 bool Win32Folders::SpecialFolderPath(int csidl, Text* path) {
   LPITEMIDLIST pidl = nullptr;
-  if (SHGetSpecialFolderLocation(nullptr, csidl, &pidl) != S_OK || !pidl) return false;
+  const HRESULT located = SHGetSpecialFolderLocation(nullptr, csidl, &pidl);
+  const UniqueHandle<ItemIdListTraits> list(pidl);
+  if (located != S_OK || !list.valid()) return false;
   wchar_t buffer[MAX_PATH + 1];
-  bool found = SHGetPathFromIDListW(pidl, buffer) != 0;
-  CoTaskMemFree(pidl);
+  bool found = SHGetPathFromIDListW(list.get(), buffer) != 0;
   if (found) *path = reinterpret_cast<const char16_t*>(buffer);
   return found;
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/file_handles_win32.h"
 #include "platform/win32/scoped_handle.h"
+#include "platform/win32/wide.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class Win32HeldEntry : public HeldEntry {
 
 std::unique_ptr<HeldEntry> Win32FileSystem::Hold(const Text& path, bool forDeleting, Text* systemMessage) {
   // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-  HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()),
+  HANDLE handle = CreateFileW(Wide(path),
                               FILE_READ_ATTRIBUTES | SYNCHRONIZE | (forDeleting ? DELETE : 0),
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                               nullptr);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/win32/file_handles_win32.h"
+#include "platform/win32/proc_address.h"
+#include "platform/win32/wide.h"
 
 const wchar_t kElevatedOnlyFolderSddl[] = L"O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FR;;;OW)";
 
@@ -38,11 +40,6 @@ struct NativeCalls {
   CreateFileCall createFile;
   ToWin32ErrorCall toWin32Error;
 };
-
-template <typename Function>
-Function LookUp(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 const NativeCalls& Native() {
   static const NativeCalls calls = [] {
@@ -175,7 +172,7 @@ class Win32OpenFolder : public OpenFolder {
     UNICODE_STRING objectName;
     objectName.Length = static_cast<USHORT>(name.size() * sizeof(WCHAR));
     objectName.MaximumLength = objectName.Length;
-    objectName.Buffer = const_cast<PWSTR>(reinterpret_cast<const wchar_t*>(name.c_str()));
+    objectName.Buffer = const_cast<PWSTR>(Wide(name));
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, handle_.get(), descriptor);
     IO_STATUS_BLOCK status = {};
@@ -195,7 +192,7 @@ class Win32OpenFolder : public OpenFolder {
 
 std::unique_ptr<OpenFolder> OpenFolderByPath(const Text& path, Text* systemMessage) {
   // Others' handles on the temporary folder are common: share everything.
-  ScopedHandle folder(CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), kFolderAccess,
+  ScopedHandle folder(CreateFileW(Wide(path), kFolderAccess,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.valid()) {

@@ -2,11 +2,9 @@
 
 #include <windows.h>
 
-namespace {
-// wchar_t is a UTF-16 unit on Windows: the texts pass through unchanged, null pointers included.
-const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
-}  // namespace
+#include "platform/win32/wide.h"
 
+// The texts pass through unchanged, null pointers included.
 uint32_t Win32ProfileApi::GetString(const char16_t* section, const char16_t* key, const char16_t* fallback,
                                     char16_t* buffer, uint32_t size, const char16_t* file) {
   return GetPrivateProfileStringW(Wide(section), Wide(key), Wide(fallback), reinterpret_cast<wchar_t*>(buffer), size,

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
+#include "platform/win32/wide.h"
+
 namespace {
 
 HKEY Handle(RegKey key) { return reinterpret_cast<HKEY>(key); }
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 }  // namespace
 

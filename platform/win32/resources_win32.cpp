@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "platform/win32/wide.h"
+
 // Resources stay mapped with the image for the life of the process: nothing to free.
 bool Win32Resources::Rcdata(const Text& name, std::span<const uint8_t>* data) {
-  HRSRC found = FindResourceW(nullptr, reinterpret_cast<const wchar_t*>(name.c_str()), RT_RCDATA);
+  HRSRC found = FindResourceW(nullptr, Wide(name), RT_RCDATA);
   if (!found) return false;
   HGLOBAL loaded = LoadResource(nullptr, found);
   if (!loaded) return false;

@@ -31,3 +31,12 @@ struct LocalMemoryTraits {
   static void Close(Value memory) { LocalFree(memory); }
 };
 using ScopedLocalMemory = UniqueHandle<LocalMemoryTraits>;
+
+// Registry keys opened or created with the Win32 calls themselves.
+struct HkeyTraits {
+  using Value = HKEY;
+  static Value None() { return nullptr; }
+  static bool Valid(Value key) { return key != nullptr; }
+  static void Close(Value key) { RegCloseKey(key); }
+};
+using ScopedHkey = UniqueHandle<HkeyTraits>;

@@ -1,4 +1,5 @@
-#include "platform/platform.h"
+#include "platform/win32/system_platform.h"
+
 #include "platform/win32/file_system_win32.h"
 #include "platform/win32/folders_win32.h"
 #include "platform/win32/processes_win32.h"

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/proc_address.h"
+
 namespace {
 
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
@@ -16,17 +18,10 @@ HMODULE Kernel32() {
   return module ? module : LoadLibraryW(L"KERNEL32.DLL");
 }
 
-template <typename Function>
-Function Lookup(HMODULE module, const char* name) {
-  if (!module) return nullptr;
-  // Through the generic function type, which converts to any other without a warning.
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 std::optional<bool> Win32Wow64::IsWow64Process() {
-  auto isWow64Process = Lookup<IsWow64ProcessFn>(Kernel32(), "IsWow64Process");
+  auto isWow64Process = LookUp<IsWow64ProcessFn>(Kernel32(), "IsWow64Process");
   if (!isWow64Process) return std::nullopt;
   BOOL underWow64 = FALSE;
   if (!isWow64Process(GetCurrentProcess(), &underWow64)) return false;
@@ -34,7 +29,7 @@ std::optional<bool> Win32Wow64::IsWow64Process() {
 }
 
 std::optional<uint16_t> Win32Wow64::NativeProcessorArchitecture() {
-  auto getNativeSystemInfo = Lookup<GetNativeSystemInfoFn>(Kernel32(), "GetNativeSystemInfo");
+  auto getNativeSystemInfo = LookUp<GetNativeSystemInfoFn>(Kernel32(), "GetNativeSystemInfo");
   if (!getNativeSystemInfo) return std::nullopt;
   SYSTEM_INFO info = {};
   getNativeSystemInfo(&info);
@@ -42,14 +37,14 @@ std::optional<uint16_t> Win32Wow64::NativeProcessorArchitecture() {
 }
 
 bool Win32Wow64::DisableFsRedirection(void** saved) {
-  auto disable = Lookup<DisableRedirectionFn>(GetModuleHandleW(L"kernel32.dll"), "Wow64DisableWow64FsRedirection");
+  auto disable = LookUp<DisableRedirectionFn>(GetModuleHandleW(L"kernel32.dll"), "Wow64DisableWow64FsRedirection");
   if (!disable) return false;
   disable(saved);
   return true;
 }
 
 bool Win32Wow64::RevertFsRedirection(void* saved) {
-  auto revert = Lookup<RevertRedirectionFn>(GetModuleHandleW(L"kernel32.dll"), "Wow64RevertWow64FsRedirection");
+  auto revert = LookUp<RevertRedirectionFn>(GetModuleHandleW(L"kernel32.dll"), "Wow64RevertWow64FsRedirection");
   if (!revert) return false;
   revert(saved);
   return true;

@@ -6,7 +6,7 @@
 
 #include "platform/absolute_path.h"
 #include "platform/path_rules.h"
-#include "platform/platform.h"
+#include "tests/support/machine.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 class HeldEntryTest : public ::testing::Test {
  public:
-  FileSystem& files = SystemPlatform().files;
+  FileSystem& files = MachineFiles();
   TempFolder root;
 };
 
@@ -41,7 +41,7 @@ TEST_F(HeldEntryTest, AFileReachedThroughALinkLiesWhereTheLinkLeads) {
   WriteTestFile(root.path() + u"Windows\\system.dll", "system");
   MakeTestFolder(root.path() + u"Host");
   std::error_code error;
-  std::filesystem::create_directory_symlink(NativePath(root.path() + u"Windows"), NativePath(root.path() + u"Host\\Plugins"),
+  std::filesystem::create_directory_symlink(FsPath(root.path() + u"Windows"), FsPath(root.path() + u"Host\\Plugins"),
                                             error);
   if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
   Text message;

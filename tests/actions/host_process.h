@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "platform/processes.h"
 #include "platform/text.h"
 
 class HostProcess {
@@ -25,5 +24,3 @@ class HostProcess {
   std::unique_ptr<State> state_;
 };
 
-// The processes of the machine the tests run on.
-Processes& MachineProcesses();

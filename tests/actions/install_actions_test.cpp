@@ -6,9 +6,11 @@
 #include <functional>
 
 #include "platform/error.h"
+#include "tests/fakes/forwarding_file_system.h"
 #include "tests/support/attack_files.h"
-#include "tests/support/fake_form_view.h"
+#include "tests/fakes/fake_installer_view.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_platform.h"
 #include "tests/support/zip_builder.h"
@@ -16,39 +18,22 @@
 namespace {
 
 constexpr int kX4 = 0, kX5 = 1, kX6_32 = 2, kX8_32 = 6, kX8_64 = 7, k2017_32 = 8, k2017_64 = 9;
-const Text kInstalled = u"已安装";
 
 // A file system that refuses to delete one file, as Windows does for a file in use.
-class FileInUse : public FileSystem {
+class FileInUse : public ForwardingFileSystem {
  public:
-  FileInUse(FileSystem& inner, Text path) : inner_(inner), path_(std::move(path)) {}
-  uint32_t Attributes(const Text& path) override { return inner_.Attributes(path); }
-  bool SetAttributes(const Text& path, uint32_t attributes) override { return inner_.SetAttributes(path, attributes); }
-  bool MakeFolder(const Text& path, Text* message) override { return inner_.MakeFolder(path, message); }
-  bool RemoveFolder(const Text& path) override { return inner_.RemoveFolder(path); }
-  bool RemoveFile(const Text& path) override { return path != path_ && inner_.RemoveFile(path); }
-  bool Copy(const Text& from, const Text& to, bool failIfExists, Text* message) override {
-    return inner_.Copy(from, to, failIfExists, message);
-  }
-  std::vector<FolderEntry> List(const Text& folder) override { return inner_.List(folder); }
-  std::unique_ptr<WritableFile> Create(const Text& path, Text* message) override { return inner_.Create(path, message); }
-  std::unique_ptr<ReadableFile> OpenForReading(const Text& path, Text* message) override {
-    return inner_.OpenForReading(path, message);
-  }
+  FileInUse(FileSystem& inner, Text path) : ForwardingFileSystem(inner), path_(std::move(path)) {}
+  bool RemoveFile(const Text& path) override { return path != path_ && inner().RemoveFile(path); }
   // Windows refuses the right to delete a file that another program holds without sharing it.
   std::unique_ptr<HeldEntry> Hold(const Text& path, bool forDeleting, Text* message) override {
     if (forDeleting && path == path_) {
       *message = u"The process cannot access the file because it is being used by another process.";
       return nullptr;
     }
-    return inner_.Hold(path, forDeleting, message);
-  }
-  std::unique_ptr<OpenFolder> OpenFolderAt(const Text& path, Text* message) override {
-    return inner_.OpenFolderAt(path, message);
+    return inner().Hold(path, forDeleting, message);
   }
 
  private:
-  FileSystem& inner_;
   Text path_;
 };
 
@@ -65,7 +50,7 @@ class ActionsTest : public ::testing::Test {
     // The same package, as the installer carries it inside itself.
     ZipImage payload =
         ZipBuilder().Add("32/1.cpg", "plug-in 32").Add("64/1.cpg", "plug-in 64").Add("CT.exe", "tool").Build();
-    machine.resources.rcdata[u"INSTALL"] = payload.bytes;
+    machine.resources.Add(u"INSTALL", payload.bytes);
     // Each host is installed: its folder is there, its ConfigDir found in the registry.
     for (int edition = 0; edition < kEditionCount; ++edition) {
       MakeTestFolder(Host(edition) + u"Config");
@@ -74,7 +59,7 @@ class ActionsTest : public ::testing::Test {
   }
 
   ActionContext Context(bool started = true) {
-    return ActionContext{machine.platform, view, workDir, settingsDir, &record, plans, hostRoots, started};
+    return ActionContext{machine.platform, view, workArea, &record, plans, hostRoots, started};
   }
   Text Host(int edition) { return root.path() + u"Host" + EditionCatalogue[edition].key + u"\\"; }
   // The shipped entry of a 32-bit or 64-bit edition, to be ticked.
@@ -83,7 +68,7 @@ class ActionsTest : public ::testing::Test {
                                   Host(edition) + (bits64 ? u"Draw\\Plugins64\\Pelmo.cpg" : u"Draw\\Plugins\\Pelmo.cpg")}};
     view.Tick(edition);
   }
-  Text Recorded(int edition) { return record.ReadString(kInstalled, EditionCatalogue[edition].key, Text()); }
+  Text Recorded(int edition) { return record.InstalledFile(EditionCatalogue[edition].key); }
   // The one box shown, when it is an error box titled as every box is.
   Text ErrorBoxText() {
     if (view.boxes.size() != 1 || view.boxes[0].title != u"提示" || view.boxes[0].style != (kMbOk | kMbIconError)) {
@@ -92,15 +77,16 @@ class ActionsTest : public ::testing::Test {
     }
     return view.boxes[0].text;
   }
-  Text Release() { return record.ReadString(u"版本号", u"ID", Text()); }
+  Text Release() { return ProfileFile(machine.profiles, record.FileName()).ReadString(u"版本号", u"ID", Text()); }
 
   TempFolder root;
   TestPlatform machine{root.path()};
-  FakeFormView view;
+  FakeInstallerView view;
   Text workDir = root.path() + u"Temp\\cpginstall\\";
-  Text packageDir = workDir + u"install\\";
+  WorkArea workArea{workDir};
+  Text packageDir = workArea.PackageDir();
   Text settingsDir = root.path() + u"AppData\\Kavro\\settings\\";
-  ProfileFile record{*machine.profiles, settingsDir + u"Pelmo.ini", *machine.files};
+  InstallRecord record{machine.profiles, machine.files, settingsDir};
   InstallPlans plans;
   HostRoots hostRoots;  // each edition's host under Host(edition)
 };
@@ -111,7 +97,7 @@ TEST_F(ActionsTest, InstallWithNothingTickedPlacesTheToolAndNotesTheRelease) {
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "tool");
   EXPECT_EQ(Release(), u"Kavro插件V1.20");
-  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+  EXPECT_TRUE(record.InstalledEditions().empty());
   EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
 }
 
@@ -124,7 +110,7 @@ TEST_F(ActionsTest, InstallCopiesEachTickedEditionAndRecordsItsDestination) {
   EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
   EXPECT_EQ(ReadTestFile(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"), "plug-in 64");
   EXPECT_FALSE(TestFolderExists(Host(kX5) + u"Draw"));
-  EXPECT_EQ(record.ReadSection(kInstalled), (std::vector<Text>{u"X4", u"X8_64"}));
+  EXPECT_EQ(record.InstalledEditions(), (std::vector<Text>{u"X4", u"X8_64"}));
   EXPECT_EQ(Recorded(kX8_64), Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg");
 }
 
@@ -169,14 +155,14 @@ TEST_F(ActionsTest, EveryFailedEntryIsNamedWithItsReasonAndTheRestIsInstalled) {
   EXPECT_EQ(shown.find(Host(kX4)), Text::npos) << "an installed edition is listed as failed";
   // What was copied is recorded; nothing is recorded for what failed.
   EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
-  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
+  EXPECT_EQ(record.InstalledEditions(), std::vector<Text>{u"X4"});
   EXPECT_EQ(Release(), u"Kavro插件V1.20");
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_EQ(ReadTestFile(settingsDir + u"CT.exe"), "tool");
 }
 
 TEST_F(ActionsTest, AHostRegisteredBeforeItsFolderWasMadeGetsItMade) {
-  std::filesystem::remove_all(NativePath(Host(kX4)));
+  std::filesystem::remove_all(FsPath(Host(kX4)));
   Offer(kX4);
   view.Answer({kIdOk});
   RunInstall(Context());
@@ -192,17 +178,17 @@ TEST_F(ActionsTest, AFailedEditionDoesNotStopTheEditionsAfterIt) {
   RunInstall(Context());
   EXPECT_NE(ErrorBoxText().find(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), Text::npos);
   EXPECT_EQ(ReadTestFile(Host(kX8_64) + u"Draw\\Plugins64\\Pelmo.cpg"), "plug-in 64");
-  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X8_64"});
+  EXPECT_EQ(record.InstalledEditions(), std::vector<Text>{u"X8_64"});
 }
 
 TEST_F(ActionsTest, CopyPackageFileGivesTheSystemsReason) {
   Text reason;
   WriteTestFile(root.path() + u"Blocked", "a file where a folder must go");
-  EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"32\\1.cpg", root.path() + u"Blocked\\x\\y.cpg", &reason));
+  EXPECT_FALSE(CopyPackageFile(machine.files, packageDir + u"32\\1.cpg", root.path() + u"Blocked\\x\\y.cpg", &reason));
   EXPECT_FALSE(reason.empty());
   reason.clear();
   MakeTestFolder(root.path() + u"Taken.cpg");
-  EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"32\\1.cpg", root.path() + u"Taken.cpg", &reason));
+  EXPECT_FALSE(CopyPackageFile(machine.files, packageDir + u"32\\1.cpg", root.path() + u"Taken.cpg", &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_TRUE(TestFolderExists(root.path() + u"Taken.cpg"));
 }
@@ -233,7 +219,7 @@ TEST_F(ActionsTest, AFolderEntryMakesTheFolderWithItsParentsAndRecordsNothing) {
   RunInstall(Context());
   EXPECT_TRUE(TestFolderExists(Host(kX4) + u"Draw\\Plugins\\Kavro\\Data"));
   EXPECT_EQ(ReadTestFile(Host(kX5) + u"Keep\\old.txt"), "old");
-  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+  EXPECT_TRUE(record.InstalledEditions().empty());
 }
 
 TEST_F(ActionsTest, EditionsAreInstalledInCatalogueOrder) {
@@ -298,20 +284,20 @@ TEST_F(ActionsTest, CopyPackageFileRefusesDestinationsThatCannotBePaths) {
     SCOPED_TRACE(ToUtf8(c.destination));
     if (c.error == nullptr) {
       Text reason;
-      EXPECT_TRUE(CopyPackageFile(*machine.files, source, c.destination, &reason)) << ToUtf8(reason);
+      EXPECT_TRUE(CopyPackageFile(machine.files, source, c.destination, &reason)) << ToUtf8(reason);
       EXPECT_EQ(ReadTestFile(c.destination), "plug-in 32");
       continue;
     }
     try {
       Text reason;
-      CopyPackageFile(*machine.files, source, c.destination, &reason);
+      CopyPackageFile(machine.files, source, c.destination, &reason);
       ADD_FAILURE() << "no error";
     } catch (const Error& error) {
       EXPECT_EQ(error.message, c.error);
     }
     // Without a source nothing is examined.
     Text reason;
-    EXPECT_FALSE(CopyPackageFile(*machine.files, packageDir + u"none.cpg", c.destination, &reason));
+    EXPECT_FALSE(CopyPackageFile(machine.files, packageDir + u"none.cpg", c.destination, &reason));
   }
 }
 
@@ -365,7 +351,7 @@ TEST_F(ActionsTest, UninstallDeletesEveryListedFileAndKeepsTheRest) {
   EXPECT_TRUE(TestFolderExists(Host(kX4) + u"Draw\\Plugins"));
   EXPECT_TRUE(TestFolderExists(Host(kX5) + u"Made"));
   EXPECT_TRUE(TestFileExists(settingsDir + u"CT.exe"));
-  EXPECT_TRUE(record.ReadSection(kInstalled).empty());
+  EXPECT_TRUE(record.InstalledEditions().empty());
   EXPECT_EQ(Release(), u"Kavro插件V1.20");
   EXPECT_FALSE(view.uninstallEnabled);
   EXPECT_EQ(view.boxes, (std::vector<ShownBox>{InstalledBox(), UninstalledBox()}));
@@ -375,13 +361,13 @@ TEST_F(ActionsTest, UninstallDeletesEveryListedFileAndKeepsTheRest) {
   view.Answer({kIdOk});
   RunInstall(Context());
   EXPECT_EQ(ReadTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg"), "plug-in 32");
-  EXPECT_EQ(record.ReadSection(kInstalled), (std::vector<Text>{u"X4", u"X8_64"}));
+  EXPECT_EQ(record.InstalledEditions(), (std::vector<Text>{u"X4", u"X8_64"}));
   EXPECT_TRUE(view.uninstallEnabled);
   EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
 }
 
 TEST_F(ActionsTest, UninstallWithNothingListedTouchesNothingAndSaysNothing) {
-  record.WriteString(u"版本号", u"ID", u"Kavro插件V1.20");
+  record.NoteRelease(u"Kavro插件V1.20");
   WriteTestFile(Host(kX4) + u"Draw\\Plugins\\Pelmo.cpg", "not ours to delete");
   view.uninstallEnabled = true;
   RunUninstall(Context());
@@ -395,18 +381,18 @@ TEST_F(ActionsTest, WithEveryFileGoneTheNoticeFollowsTheLastListedKeyOnly) {
   Text first = Host(kX4) + u"a.cpg";
   Text last = Host(kX5) + u"b.cpg";
   for (bool lastRemovedByHand : {true, false}) {
-    FakeFormView window;
+    FakeInstallerView window;
     window.uninstallEnabled = true;
     WriteTestFile(first, "a");
     WriteTestFile(last, "b");
-    record.WriteString(kInstalled, u"X4", first);
-    record.WriteString(kInstalled, u"X5", last);
+    record.NoteInstalled(u"X4", first);
+    record.NoteInstalled(u"X5", last);
     if (lastRemovedByHand) RemoveTestFile(last);
     if (!lastRemovedByHand) window.Answer({kIdOk});
-    RunUninstall(ActionContext{machine.platform, window, workDir, settingsDir, &record, plans, hostRoots, true});
+    RunUninstall(ActionContext{machine.platform, window, workArea, &record, plans, hostRoots, true});
     EXPECT_FALSE(TestFileExists(first));
     EXPECT_FALSE(TestFileExists(last));
-    EXPECT_FALSE(record.SectionExists(kInstalled));
+    EXPECT_FALSE(record.AnyInstalled());
     EXPECT_FALSE(window.uninstallEnabled);
     EXPECT_EQ(window.boxes, lastRemovedByHand ? std::vector<ShownBox>{} : std::vector<ShownBox>{UninstalledBox()});
   }
@@ -419,18 +405,18 @@ TEST_F(ActionsTest, AFileThatCannotBeDeletedKeepsItsKeyUntilASecondUninstall) {
   Text missing = Host(kX6_32) + u"c.cpg";
   WriteTestFile(held, "a");
   WriteTestFile(freed, "b");
-  record.WriteString(kInstalled, u"X4", held);
-  record.WriteString(kInstalled, u"X5", freed);
-  record.WriteString(kInstalled, u"X6_32", missing);
+  record.NoteInstalled(u"X4", held);
+  record.NoteInstalled(u"X5", freed);
+  record.NoteInstalled(u"X6_32", missing);
   view.uninstallEnabled = true;
-  FileInUse files(*machine.files, held);
+  FileInUse files(machine.files, held);
   Platform withFiles{machine.registry, machine.wow64,     files,           machine.folders,
-                     machine.resources, *machine.profiles, machine.processes};
+                     machine.resources, machine.profiles, machine.processes};
   view.Answer({kIdOk});
-  RunUninstall(ActionContext{withFiles, view, workDir, settingsDir, &record, plans, hostRoots, true});
+  RunUninstall(ActionContext{withFiles, view, workArea, &record, plans, hostRoots, true});
   EXPECT_TRUE(TestFileExists(held));
   EXPECT_FALSE(TestFileExists(freed));
-  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
+  EXPECT_EQ(record.InstalledEditions(), std::vector<Text>{u"X4"});
   EXPECT_EQ(Recorded(kX4), held);
   EXPECT_TRUE(view.uninstallEnabled);
   Text shown = ErrorBoxText();
@@ -443,26 +429,26 @@ TEST_F(ActionsTest, AFileThatCannotBeDeletedKeepsItsKeyUntilASecondUninstall) {
   view.Answer({kIdOk});
   RunUninstall(Context());
   EXPECT_FALSE(TestFileExists(held));
-  EXPECT_FALSE(record.SectionExists(kInstalled));
+  EXPECT_FALSE(record.AnyInstalled());
   EXPECT_FALSE(view.uninstallEnabled);
   EXPECT_EQ(view.boxes, std::vector<ShownBox>{UninstalledBox()});
 }
 
 TEST_F(ActionsTest, UninstallRefusedAtTheGuardChangesNothing) {
   WriteTestFile(Host(kX4) + u"a.cpg", "a");
-  record.WriteString(kInstalled, u"X4", Host(kX4) + u"a.cpg");
+  record.NoteInstalled(u"X4", Host(kX4) + u"a.cpg");
   view.uninstallEnabled = true;
   machine.processes.running = {{42, u"CorelDRW.exe"}};
   view.Answer({kIdCancel});
   RunUninstall(Context());
   EXPECT_TRUE(TestFileExists(Host(kX4) + u"a.cpg"));
-  EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"});
+  EXPECT_EQ(record.InstalledEditions(), std::vector<Text>{u"X4"});
   EXPECT_TRUE(view.uninstallEnabled);
 }
 
 TEST_F(ActionsTest, UninstallWithoutAnOpenRecordDoesNothing) {
   machine.processes.running = {{42, u"CorelDRW.exe"}};
-  RunUninstall(ActionContext{machine.platform, view, workDir, settingsDir, nullptr, plans, hostRoots, false});
+  RunUninstall(ActionContext{machine.platform, view, workArea, nullptr, plans, hostRoots, false});
   EXPECT_TRUE(view.boxes.empty());
   EXPECT_TRUE(machine.processes.terminated.empty());
 }
@@ -504,7 +490,7 @@ class AttackTest : public ActionsTest, public ::testing::WithParamInterface<Atta
   // Draw\Plugins of the X4 host leads to the outside folder, as a junction does.
   void LinkPluginsOutside() {
     MakeTestFolder(Host(kX4) + u"Draw");
-    std::filesystem::create_directory_symlink(NativePath(Outside()), NativePath(Host(kX4) + u"Draw\\Plugins"));
+    std::filesystem::create_directory_symlink(FsPath(Outside()), FsPath(Host(kX4) + u"Draw\\Plugins"));
   }
 };
 
@@ -513,9 +499,9 @@ TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
   MakeTestFolder(Outside());
   if (attack.needsLinks) {
     std::error_code error;
-    std::filesystem::create_directory_symlink(NativePath(Outside()), NativePath(root.path() + u"probe"), error);
+    std::filesystem::create_directory_symlink(FsPath(Outside()), FsPath(root.path() + u"probe"), error);
     if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
-    std::filesystem::remove(NativePath(root.path() + u"probe"));
+    std::filesystem::remove(FsPath(root.path() + u"probe"));
   }
   const Text victim = attack.prepare(*this);
   WriteTestFile(victim, "system file");
@@ -523,20 +509,20 @@ TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
   EXPECT_NE(ReadTestFile(victim), "system file") << "the attack does no harm even by path";
   WriteTestFile(victim, "system file");
 
-  AttackFiles attacker(*machine.files);
+  AttackFiles attacker(machine.files);
   if (attack.during) attack.during(*this, attacker);
   Platform attacked{machine.registry, machine.wow64,     attacker,         machine.folders,
-                    machine.resources, *machine.profiles, machine.processes};
-  const ActionContext context{attacked, view, workDir, settingsDir, &record, plans, hostRoots, true};
+                    machine.resources, machine.profiles, machine.processes};
+  const ActionContext context{attacked, view, workArea, &record, plans, hostRoots, true};
   view.Answer({kIdOk});
   if (attack.uninstall) {
     view.uninstallEnabled = true;
     RunUninstall(context);
-    EXPECT_EQ(record.ReadSection(kInstalled), std::vector<Text>{u"X4"}) << "the key must stay in the record";
+    EXPECT_EQ(record.InstalledEditions(), std::vector<Text>{u"X4"}) << "the key must stay in the record";
     EXPECT_TRUE(view.uninstallEnabled);
   } else {
     RunInstall(context);
-    EXPECT_TRUE(record.ReadSection(kInstalled).empty()) << "a refused copy must not be recorded";
+    EXPECT_TRUE(record.InstalledEditions().empty()) << "a refused copy must not be recorded";
   }
   EXPECT_TRUE(attacker.AllStruck()) << "the race was never run";
   if (attack.victimMayGo) {
@@ -549,7 +535,7 @@ TEST_P(AttackTest, IsHarmfulByPathAndHarmlessThroughTheAction) {
 }
 
 Text RecordX4(AttackTest& t, const Text& path) {
-  t.record.WriteString(kInstalled, u"X4", path);
+  t.record.NoteInstalled(u"X4", path);
   return path;
 }
 
@@ -558,14 +544,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Attack{"RecordNamesASystemFile",
                [](AttackTest& t) { return RecordX4(t, t.Outside() + u"system.dll"); },
-               [](AttackTest& t) { t.machine.files->RemoveFile(t.Outside() + u"system.dll"); }, true, u"system.dll"},
+               [](AttackTest& t) { t.machine.files.RemoveFile(t.Outside() + u"system.dll"); }, true, u"system.dll"},
         Attack{"RecordClimbsOutOfTheHost",
                [](AttackTest& t) {
                  MakeTestFolder(t.Host(kX4) + u"Draw");
                  RecordX4(t, t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll");
                  return t.Outside() + u"system.dll";
                },
-               [](AttackTest& t) { t.machine.files->RemoveFile(t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll"); },
+               [](AttackTest& t) { t.machine.files.RemoveFile(t.Host(kX4) + u"Draw\\..\\..\\Windows\\system.dll"); },
                true, u"Draw\\..\\..\\Windows\\system.dll"},
         Attack{"RecordNamesAFileBehindAJunctionInTheHost",
                [](AttackTest& t) {
@@ -573,14 +559,14 @@ INSTANTIATE_TEST_SUITE_P(
                  RecordX4(t, t.Plugins() + u"system.dll");
                  return t.Outside() + u"system.dll";
                },
-               [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"system.dll"); }, true,
+               [](AttackTest& t) { t.machine.files.RemoveFile(t.Plugins() + u"system.dll"); }, true,
                u"Plugins\\system.dll", nullptr, false, true},
         Attack{"RecordNamesAFileOfAHostNotFoundAtThisStart",
                [](AttackTest& t) {
                  t.hostRoots[kX4].clear();
                  return RecordX4(t, t.Plugins() + u"Pelmo.cpg");
                },
-               [](AttackTest& t) { t.machine.files->RemoveFile(t.Plugins() + u"Pelmo.cpg"); }, true,
+               [](AttackTest& t) { t.machine.files.RemoveFile(t.Plugins() + u"Pelmo.cpg"); }, true,
                u"Plugins\\Pelmo.cpg"},
         Attack{"PackageFileReplacedBetweenStartAndClick",
                [](AttackTest& t) {
@@ -590,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                },
                [](AttackTest& t) {
                  Text reason;
-                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+                 CopyPackageFile(t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                },
                false, u"Plugins\\Pelmo.cpg"},
         Attack{"PackageFileThatTheArchiveDoesNotHold",
@@ -602,7 +588,7 @@ INSTANTIATE_TEST_SUITE_P(
                },
                [](AttackTest& t) {
                  Text reason;
-                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\evil.dll", t.Plugins() + u"Pelmo.cpg", &reason);
+                 CopyPackageFile(t.machine.files, t.packageDir + u"32\\evil.dll", t.Plugins() + u"Pelmo.cpg", &reason);
                },
                false, u"Plugins\\Pelmo.cpg"},
         Attack{"JunctionInAUserWritableHostTree",
@@ -613,20 +599,20 @@ INSTANTIATE_TEST_SUITE_P(
                },
                [](AttackTest& t) {
                  Text reason;
-                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+                 CopyPackageFile(t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                },
                false, u"Plugins\\Pelmo.cpg", nullptr, false, true},
         Attack{"LinkAtTheDestinationFile",
                [](AttackTest& t) {
                  t.Offer(kX4);
                  MakeTestFolder(t.Plugins());
-                 std::filesystem::create_symlink(NativePath(t.Outside() + u"system.dll"),
-                                                 NativePath(t.Plugins() + u"Pelmo.cpg"));
+                 std::filesystem::create_symlink(FsPath(t.Outside() + u"system.dll"),
+                                                 FsPath(t.Plugins() + u"Pelmo.cpg"));
                  return t.Outside() + u"system.dll";
                },
                [](AttackTest& t) {
                  Text reason;
-                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+                 CopyPackageFile(t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                },
                false, u"Plugins\\Pelmo.cpg", nullptr, false, true},
         Attack{"PackageFileSwappedDuringTheCopy",
@@ -637,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](AttackTest& t) {
                  ReplaceFile(t.packageDir + u"32\\1.cpg", "attacker's code");
                  Text reason;
-                 CopyPackageFile(*t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
+                 CopyPackageFile(t.machine.files, t.packageDir + u"32\\1.cpg", t.Plugins() + u"Pelmo.cpg", &reason);
                  WriteTestFile(t.packageDir + u"32\\1.cpg", "plug-in 32");
                },
                false, u"Plugins\\Pelmo.cpg",
@@ -655,10 +641,10 @@ INSTANTIATE_TEST_SUITE_P(
                },
                [](AttackTest& t) {
                  SwapFolderForLink(t.Plugins(), t.Outside());
-                 t.machine.files->RemoveFile(t.Plugins() + u"system.dll");
-                 std::filesystem::remove(NativePath(t.Host(kX4) + u"Draw\\Plugins"));
-                 std::filesystem::rename(NativePath(t.Host(kX4) + u"Draw\\Plugins.moved"),
-                                         NativePath(t.Host(kX4) + u"Draw\\Plugins"));
+                 t.machine.files.RemoveFile(t.Plugins() + u"system.dll");
+                 std::filesystem::remove(FsPath(t.Host(kX4) + u"Draw\\Plugins"));
+                 std::filesystem::rename(FsPath(t.Host(kX4) + u"Draw\\Plugins.moved"),
+                                         FsPath(t.Host(kX4) + u"Draw\\Plugins"));
                },
                true, u"Plugins\\system.dll",
                [](AttackTest& t, AttackFiles& attacker) {

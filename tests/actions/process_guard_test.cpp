@@ -6,8 +6,9 @@
 #include <set>
 
 #include "tests/actions/host_process.h"
-#include "tests/support/fake_form_view.h"
-#include "tests/support/fake_processes.h"
+#include "tests/support/machine.h"
+#include "tests/fakes/fake_installer_view.h"
+#include "tests/fakes/fake_processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(FindProcessByName, NoSnapshotFindsNothing) {
 class GuardTest : public ::testing::Test {
  protected:
   FakeProcesses processes;
-  FakeFormView view;
+  FakeInstallerView view;
 };
 
 TEST_F(GuardTest, NoHostGoesOnWithoutAsking) {
@@ -93,7 +94,7 @@ TEST_F(GuardTest, OkEndsTheHostWaitsASecondAndLooksAgain) {
 TEST_F(GuardTest, AnythingButOkAbandonsAndEndsNothing) {
   for (int answer : {int{kIdCancel}, 0, 7 /* IDNO */}) {
     FakeProcesses processes;
-    FakeFormView view;
+    FakeInstallerView view;
     processes.running = {{42, u"CorelDRW.exe"}};
     view.Answer({answer});
     EXPECT_EQ(HostProcessGuard(processes, view), GuardResult::kAbandoned) << answer;
@@ -144,7 +145,7 @@ TEST(GuardAttacks, TheGuardEndsOnlyTheHostItAskedAboutAndNeverAsksForever) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeProcesses processes;
-    FakeFormView view;
+    FakeInstallerView view;
     processes.running = c.running;
     processes.otherSession = c.otherSession;
     processes.unopenable = c.unopenable;
@@ -183,7 +184,7 @@ class RealHostTest : public ::testing::Test {
  protected:
   TempFolder first;
   TempFolder second;
-  FakeFormView view;
+  FakeInstallerView view;
 };
 
 TEST_F(RealHostTest, OkEndsTheRunningHost) {

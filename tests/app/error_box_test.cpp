@@ -4,7 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/text_case.h"
-#include "tests/support/fake_form_view.h"
+#include "tests/fakes/fake_installer_view.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(LowerCase, FollowsTheWindowsTableForEuropeanScripts) {
 }
 
 TEST(RunGuarded, ShowsAnEscapingErrorTitledByTheExecutableAndGoesOn) {
-  FakeFormView view;
+  FakeInstallerView view;
   bool after = false;
   RunGuarded(view, u"C:\\Setup\\KavroSetup.exe", [] { Raise(u"Invalid characters in file name"); });
   RunGuarded(view, u"C:\\Setup\\KavroSetup.exe", [&] { after = true; });

@@ -8,7 +8,7 @@
 
 #include "app/error_box.h"
 #include "platform/error.h"
-#include "tests/support/fake_form_view.h"
+#include "tests/fakes/fake_installer_view.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_platform.h"
@@ -17,13 +17,6 @@
 namespace {
 
 constexpr int kX4 = 0, kX5 = 1, kX8_32 = 6, kX8_64 = 7, k2017_64 = 9;
-
-// A profile file in UTF-16LE with its byte-order mark, read the same under every ANSI code page.
-std::string Utf16Profile(const Text& text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : text) bytes += static_cast<char>(unit & 0xFF), bytes += static_cast<char>(unit >> 8);
-  return bytes;
-}
 
 // The shipped configuration: every edition supported unless support says
 // otherwise (nullopt: no key at all), one plug-in entry each.
@@ -51,14 +44,14 @@ struct Machine {
   }
   void Payload(const Text& config) {
     // The shipped package's entries in its central-directory order and methods.
-    machine.resources.rcdata[u"INSTALL"] = ZipBuilder()
+    machine.resources.Add(u"INSTALL", ZipBuilder()
                                                .Add("64/1.cpg", "plug-in 64")
-                                               .Add("install.ini", Utf16Profile(config))
+                                               .Add("install.ini", Utf16File(config))
                                                .Add("readme.txt", "note", 0)
                                                .Add("CT.exe", "tool")
                                                .Add("32/1.cpg", "plug-in 32")
                                                .Build()
-                                               .bytes;
+                                               .bytes);
   }
   Text HostRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\Config"; }
   Text InstallRoot(const char16_t* name) { return root.path() + u"Corel\\" + name + u"\\"; }
@@ -80,7 +73,7 @@ struct Machine {
 
   TempFolder root;
   TestPlatform machine{root.path()};
-  FakeFormView view;
+  FakeInstallerView view;
   TForm1 form{machine.platform, view};
   Text workDir = root.path() + u"Temp\\cpginstall\\";
   Text settingsDir = root.path() + u"AppData\\Kavro\\settings\\";
@@ -106,7 +99,7 @@ TEST_F(StartupTest, TicksTheSupportedEditionsWhoseHostIsInstalledAndInstallsThem
   EXPECT_EQ(view.boxes, std::vector<ShownBox>{InstalledBox()});
 
   // The next start offers the uninstall, which removes the copies.
-  FakeFormView nextView;
+  FakeInstallerView nextView;
   TForm1 next(machine.platform, nextView);
   next.FormCreate();
   EXPECT_TRUE(nextView.uninstallEnabled);
@@ -120,7 +113,7 @@ TEST_F(StartupTest, TicksTheSupportedEditionsWhoseHostIsInstalledAndInstallsThem
 }
 
 TEST_F(StartupTest, On32BitWindowsOnlyTheEditionsOfEitherBuildAndThe32BitOnesCanBeTicked) {
-  machine.wow64.windows64 = false;
+  machine.wow64 = FakeWow64({false, false, kProcessorArchitectureIntel, true});
   const char16_t* majors[] = {u"14.0", u"15.0", u"16.0", u"17.0", u"18.0", u"19.0", u"20.0"};
   for (const char16_t* major : majors) {
     machine.registry.AddHost(kKeyWow64_64Key, major, HostRoot(major));
@@ -128,7 +121,7 @@ TEST_F(StartupTest, On32BitWindowsOnlyTheEditionsOfEitherBuildAndThe32BitOnesCan
   }
   form.FormCreate();
   EXPECT_EQ(Ticked(), (std::vector<int>{0, 1, 2, 4, 6, 8, 10}));
-  for (const Text& opened : machine.registry.log) EXPECT_EQ(opened.substr(0, 3), u"32:") << ToUtf8(opened);
+  for (const Text& opened : machine.registry.opened) EXPECT_EQ(opened.substr(0, 3), u"32:") << ToUtf8(opened);
 }
 
 TEST_F(StartupTest, AnUnsupportedOrHostlessEditionIsUntickedAndDisabled) {
@@ -153,8 +146,8 @@ TEST_F(StartupTest, TheUninstallButtonFollowsTheRecordedEntries) {
   };
   for (const auto& c : cases) {
     RemoveTestFile(settingsDir + u"Pelmo.ini");
-    if (c.record != nullptr) WriteTestFile(settingsDir + u"Pelmo.ini", Utf16Profile(FromUtf8(c.record)));
-    FakeFormView window;
+    if (c.record != nullptr) WriteTestFile(settingsDir + u"Pelmo.ini", Utf16File(FromUtf8(c.record)));
+    FakeInstallerView window;
     TForm1 start(machine.platform, window);
     start.FormCreate();
     EXPECT_EQ(window.uninstallEnabled, c.enabled) << (c.record ? c.record : "no record");
@@ -184,7 +177,7 @@ class JournalProfileApi : public ProfileApi {
 TEST_F(StartupTest, RunsItsStepsStrictlyInOrder) {
   machine.registry.AddHost(kKeyWow64_32Key, u"18.0", HostRoot(u"X8"));
   std::vector<std::string> journal;
-  JournalProfileApi profiles(*machine.profiles, journal);
+  JournalProfileApi profiles(machine.profiles, journal);
   struct : FakeWow64 {
     std::vector<std::string>* journal;
     std::optional<bool> IsWow64Process() override {
@@ -234,7 +227,7 @@ TEST_F(StartupTest, RunsItsStepsStrictlyInOrder) {
   folders.appData = machine.folders.appData;
   folders.journal = &journal;
 
-  Platform platform{registry, wow64, *machine.files, folders, resources, profiles, machine.processes};
+  Platform platform{registry, wow64, machine.files, folders, resources, profiles, machine.processes};
   TForm1 start(platform, view);
   start.FormCreate();
   journal.erase(std::unique(journal.begin(), journal.end()), journal.end());
@@ -253,7 +246,7 @@ TEST(FailedStartTest, LeavesTheInitialStateAndActionsThatTouchNothing) {
     const char16_t* error;
     bool recordOpened;
   } cases[] = {
-      {"payload missing", [](Machine& m) { m.machine.resources.rcdata.clear(); }, u"Resource install not found.",
+      {"payload missing", [](Machine& m) { m.machine.resources = FakeResources(); }, u"Resource install not found.",
        false},
       {"host key without a number",
        [](Machine& m) { m.machine.registry.AddHost(kKeyWow64_32Key, u"abc.0", m.HostRoot(u"X")); },

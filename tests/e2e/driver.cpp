@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/win32/control_ids.h"
+#include "platform/win32/scoped_handle.h"
 
 namespace {
 
@@ -104,17 +105,17 @@ class Installer {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     wstring commandLine = L"\"" + exe + L"\"";
+    PROCESS_INFORMATION started{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_)) {
+                        &started)) {
       Fail(L"cannot start " + exe);
     }
+    process_.reset(started.hProcess);
+    const ScopedHandle thread(started.hThread);  // never waited on: closed at once
+    id_ = started.dwProcessId;
   }
   ~Installer() {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
+    if (process_.valid() && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
   }
 
   // The main window once it is shown.
@@ -138,7 +139,7 @@ class Installer {
       for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
-        if (pid == process_.dwProcessId && IsWindowVisible(w)) return (found = w) != nullptr;
+        if (pid == id_ && IsWindowVisible(w)) return (found = w) != nullptr;
       }
       return false;
     });
@@ -183,7 +184,7 @@ class Installer {
       HWND w = FindWindowW(L"#32770", nullptr);
       DWORD pid = 0;
       if (w) GetWindowThreadProcessId(w, &pid);
-      return w && pid == process_.dwProcessId;
+      return w && pid == id_;
     }, ms);
   }
   void Click(int id) { PostMessageW(Control(id), BM_CLICK, 0, 0); }
@@ -201,12 +202,13 @@ class Installer {
   }
   void Close() {
     PostMessageW(Window(), WM_CLOSE, 0, 0);
-    Expect(WaitForSingleObject(process_.hProcess, kWaitMs) == WAIT_OBJECT_0, L"the installer did not end on close");
+    Expect(WaitForSingleObject(process_.get(), kWaitMs) == WAIT_OBJECT_0, L"the installer did not end on close");
   }
-  DWORD Id() const { return process_.dwProcessId; }
+  DWORD Id() const { return id_; }
 
  private:
-  PROCESS_INFORMATION process_{};
+  ScopedHandle process_;
+  DWORD id_ = 0;
   HWND form_ = nullptr;
 };
 
@@ -294,23 +296,22 @@ void Uninstall(const wstring& exe) {
 
 // A program named CorelDRW.exe that waits, bounded, to be ended.
 struct FakeHost {
-  PROCESS_INFORMATION process{};
+  ScopedHandle process;
   explicit FakeHost(const wstring& self) {
     wstring host = WorkDir().substr(0, WorkDir().size() - 11) + L"CorelDRW.exe";
     CopyFileW(self.c_str(), host.c_str(), FALSE);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     wstring commandLine = L"\"" + host + L"\" idle";
+    PROCESS_INFORMATION started{};
     Expect(CreateProcessW(host.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process) != 0,
+                          &started) != 0,
            L"cannot start CorelDRW.exe");
+    process.reset(started.hProcess);
+    const ScopedHandle thread(started.hThread);  // never waited on: closed at once
   }
-  bool Running() { return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; }
-  ~FakeHost() {
-    TerminateProcess(process.hProcess, 0);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-  }
+  bool Running() { return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT; }
+  ~FakeHost() { TerminateProcess(process.get(), 0); }
 };
 
 void Guard(const wstring& exe, const wstring& self, bool consent) {
@@ -463,9 +464,8 @@ void InstallFailures(const wstring& exe) {
   const wstring blocked = L"C:\\Corel\\X5\\Draw";
   RemoveDirectoryW((blocked + L"\\Plugins").c_str());
   RemoveDirectoryW(blocked.c_str());
-  HANDLE file = CreateFileW(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  Expect(file != INVALID_HANDLE_VALUE, L"cannot make " + blocked);
-  CloseHandle(file);
+  Expect(ScopedHandle(CreateFileW(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)).valid(),
+         L"cannot make " + blocked);
   const wstring taken = PluginPath(4);
   SHCreateDirectoryExW(nullptr, taken.c_str(), nullptr);
 
@@ -488,8 +488,8 @@ void InstallFailures(const wstring& exe) {
 // offered; once it is free a second uninstall finishes.
 void HeldFile(const wstring& exe) {
   InstallAll(exe);
-  HANDLE held = CreateFileW(PluginPath(0).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  Expect(held != INVALID_HANDLE_VALUE, L"cannot hold X4's plug-in open");
+  ScopedHandle held(CreateFileW(PluginPath(0).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  Expect(held.valid(), L"cannot hold X4's plug-in open");
   Installer installer(exe);
   installer.Click(kIdUninstall);
   wstring shown = installer.AnswerBoxHolding(L"提示", {PluginPath(0)}, IDOK);
@@ -499,7 +499,7 @@ void HeldFile(const wstring& exe) {
   Expect(Recorded(L"X4") == PluginPath(0), L"the held file's key is gone");
   Expect(Recorded(L"X5").empty(), L"a deleted file's key stays");
   Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall button disabled with a file left");
-  CloseHandle(held);
+  held.reset();
   installer.Click(kIdUninstall);
   installer.AnswerBox(L"提示", L"Kavro插件已卸载", IDOK);
   ExpectInstalled({});
@@ -565,12 +565,14 @@ wstring InstallerCarrying(const wstring& exe, const wstring& zip, const wstring&
   const wstring copy = WorkDir().substr(0, WorkDir().size() - 11) + copyName;
   Expect(CopyFileW(exe.c_str(), copy.c_str(), FALSE) != 0, L"cannot copy the installer to " + copy);
   std::vector<char> bytes;
-  HANDLE file = CreateFileW(zip.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  DWORD size = GetFileSize(file, nullptr), got = 0;
-  bytes.resize(size);
-  Expect(file != INVALID_HANDLE_VALUE && ReadFile(file, bytes.data(), size, &got, nullptr) && got == size,
-         L"cannot read " + zip);
-  CloseHandle(file);
+  {
+    const ScopedHandle file(CreateFileW(zip.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    DWORD size = GetFileSize(file.get(), nullptr), got = 0;
+    bytes.resize(size);
+    Expect(file.valid() && ReadFile(file.get(), bytes.data(), size, &got, nullptr) && got == size,
+           L"cannot read " + zip);
+  }
+  const DWORD size = static_cast<DWORD>(bytes.size());
   HANDLE update = BeginUpdateResourceW(copy.c_str(), FALSE);
   Expect(update && UpdateResourceW(update, RT_RCDATA, L"INSTALL", MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                                    bytes.data(), size) &&
@@ -603,9 +605,8 @@ void PackageNames(const wstring& exe, const wstring& zip, const wstring& oddName
 void TamperedRecord(const wstring& exe) {
   RemoveRecordAndPlugins();
   const wstring victim = L"C:\\windows\\kavro_victim.dll";
-  HANDLE file = CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  Expect(file != INVALID_HANDLE_VALUE, L"cannot make " + victim);
-  CloseHandle(file);
+  Expect(ScopedHandle(CreateFileW(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)).valid(),
+         L"cannot make " + victim);
   WritePrivateProfileStringW(L"已安装", L"X4", victim.c_str(), (SettingsDir() + L"Pelmo.ini").c_str());
   Installer installer(exe);
   Expect(IsWindowEnabled(installer.Control(kIdUninstall)), L"uninstall not offered for the tampered record");
@@ -626,11 +627,13 @@ void ReplacedPackageFile(const wstring& exe) {
   Installer installer(exe);
   installer.Window();
   const wstring planted = WorkDir() + L"install\\32\\1.cpg";
-  HANDLE file = CreateFileW(planted.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-  Expect(file != INVALID_HANDLE_VALUE, L"cannot replace " + planted);
-  DWORD written = 0;
-  WriteFile(file, "attacker's code", 15, &written, nullptr);
-  CloseHandle(file);
+  {
+    const ScopedHandle file(
+        CreateFileW(planted.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
+    Expect(file.valid(), L"cannot replace " + planted);
+    DWORD written = 0;
+    WriteFile(file.get(), "attacker's code", 15, &written, nullptr);
+  }
   installer.Click(kIdInstall);
   installer.AnswerBoxHolding(L"提示", {PluginPath(0), PluginPath(1), PluginPath(4), PluginPath(6), L"其余文件已安装"},
                              IDOK);

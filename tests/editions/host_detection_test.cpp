@@ -6,8 +6,8 @@
 
 #include "host_registry.h"
 #include "platform/error.h"
-#include "platform/portable/memory_registry.h"
-#include "platform/portable/portable_wow64.h"
+#include "tests/fakes/fake_registry.h"
+#include "tests/fakes/fake_wow64.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ constexpr uint32_t k32 = kKeyWow64_32Key;
 const Text kHostKey = u"SOFTWARE\\Corel\\CorelDRAW";
 
 // A 32-bit process on 64-bit Windows, and one on 32-bit Windows.
-PortableWow64::Answers Windows64() { return {false, true, kProcessorArchitectureAmd64, true}; }
-PortableWow64::Answers Windows32() { return {false, false, kProcessorArchitectureIntel, true}; }
+FakeWow64::Answers Windows64() { return {false, true, kProcessorArchitectureAmd64, true}; }
+FakeWow64::Answers Windows32() { return {false, false, kProcessorArchitectureIntel, true}; }
 
 struct HostKey {
   uint32_t view;
@@ -33,7 +33,7 @@ struct Detected {
   std::optional<Text> error;
 };
 
-Detected Detect(Registry& registry, PortableWow64& wow64) {
+Detected Detect(Registry& registry, FakeWow64& wow64) {
   Detected detected;
   try {
     DetectHosts(registry, wow64, detected.roots);
@@ -57,10 +57,10 @@ HostRoots Roots(const std::map<Text, Text>& byKey) {
 }
 
 // Redirection was switched off once and back on once with the state Windows handed back.
-void ExpectRedirectionPaired(const PortableWow64& wow64) {
+void ExpectRedirectionPaired(const FakeWow64& wow64) {
   ASSERT_EQ(wow64.Calls().size(), 2u);
-  EXPECT_EQ(wow64.Calls()[0].which, PortableWow64::Switch::kOff);
-  EXPECT_EQ(wow64.Calls()[1].which, PortableWow64::Switch::kOn);
+  EXPECT_EQ(wow64.Calls()[0].which, FakeWow64::Switch::kOff);
+  EXPECT_EQ(wow64.Calls()[1].which, FakeWow64::Switch::kOn);
   EXPECT_EQ(wow64.Calls()[1].state, wow64.Calls()[0].state);
   EXPECT_FALSE(wow64.RedirectionOff());
 }
@@ -142,7 +142,7 @@ TEST_P(HostDetection, FillsHostRootsByViewAndPrecedence) {
       if (key.configDir) hosts->SetValue(key.view, key.subkey, u"ConfigDir", key.type, *key.configDir);
       else hosts->AddSubkey(key.view, key.subkey);
     }
-    PortableWow64 wow64(c.win64 ? Windows64() : Windows32());
+    FakeWow64 wow64(c.win64 ? Windows64() : Windows32());
     Detected detected = Detect(hosts->registry(), wow64);
     EXPECT_EQ(detected.error, c.error);
     EXPECT_EQ(detected.roots, Roots(c.roots));
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Registries, HostDetection, testing::ValuesIn(HostRegist
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The in-memory registry with faults injected, and a log of the calls the walk makes.
-class FaultyRegistry : public MemoryRegistry {
+class FaultyRegistry : public FakeRegistry {
  public:
   std::optional<uint32_t> failEnumIndex;
   bool failQueryInfo = false;
@@ -165,24 +165,24 @@ class FaultyRegistry : public MemoryRegistry {
   bool OpenKey(const Text& path, uint32_t access, RegKey* key) override {
     log.push_back("open " + ToUtf8(path) + " " + Hex(access));
     if (path == deniedPath) return false;
-    return MemoryRegistry::OpenKey(path, access, key);
+    return FakeRegistry::OpenKey(path, access, key);
   }
   bool QueryInfoKey(RegKey key, uint32_t* subkeys, uint32_t* maxSubkeyLength) override {
     log.push_back("info");
-    return !failQueryInfo && MemoryRegistry::QueryInfoKey(key, subkeys, maxSubkeyLength);
+    return !failQueryInfo && FakeRegistry::QueryInfoKey(key, subkeys, maxSubkeyLength);
   }
   bool EnumKey(RegKey key, uint32_t index, uint32_t bufferChars, Text* name) override {
     log.push_back("enum " + std::to_string(index) + " " + std::to_string(bufferChars));
-    return failEnumIndex != index && MemoryRegistry::EnumKey(key, index, bufferChars, name);
+    return failEnumIndex != index && FakeRegistry::EnumKey(key, index, bufferChars, name);
   }
   bool QueryValue(RegKey key, const Text& name, uint32_t* type, std::vector<uint8_t>* data,
                   uint32_t* size) override {
     log.push_back(std::string(data ? "read " : "size ") + ToUtf8(name) + " " + std::to_string(*size));
-    return !(data && failDataRead) && MemoryRegistry::QueryValue(key, name, type, data, size);
+    return !(data && failDataRead) && FakeRegistry::QueryValue(key, name, type, data, size);
   }
   void CloseKey(RegKey key) override {
     log.push_back("close");
-    MemoryRegistry::CloseKey(key);
+    FakeRegistry::CloseKey(key);
   }
 
  private:
@@ -199,7 +199,7 @@ TEST(HostDetectionWalk, OpensEveryKeyWithFullAccessAndClosesTheHostKeyFirst) {
   FaultyRegistry registry;
   registry.SetText(k64, kHostKey + u"\\18.0", u"ConfigDir", u"C:\\X8\\Config");
   registry.AddKey(k32, kHostKey + u"\\Languages");
-  PortableWow64 wow64(Windows64());
+  FakeWow64 wow64(Windows64());
   Detected detected = Detect(registry, wow64);
   ASSERT_FALSE(detected.error);
   const std::vector<std::string> expected = {
@@ -234,7 +234,7 @@ TEST(HostDetectionWalk, UnreadableNamesAndKeysArePassedOver) {
     registry.SetText(k32, kHostKey + u"\\17.0", u"ConfigDir", u"C:\\X7\\Config");
     registry.SetText(k32, kHostKey + u"\\18.0", u"ConfigDir", u"C:\\X8\\Config");
     c.inject(registry);
-    PortableWow64 wow64(Windows32());
+    FakeWow64 wow64(Windows32());
     Detected detected = Detect(registry, wow64);
     EXPECT_FALSE(detected.error);
     EXPECT_EQ(detected.roots, Roots(c.roots));
@@ -248,7 +248,7 @@ TEST(HostDetectionWalk, ErrorClosesTheKeyAndSwitchesRedirectionBackOn) {
   registry.SetText(k64, kHostKey + u"\\17.0", u"ConfigDir", u"C:\\X7\\Config");
   registry.SetText(k32, kHostKey + u"\\18.0", u"ConfigDir", u"C:\\X8\\Config");
   registry.failDataRead = true;
-  PortableWow64 wow64(Windows64());
+  FakeWow64 wow64(Windows64());
   Detected detected = Detect(registry, wow64);
   EXPECT_EQ(detected.error, u"Failed to get data for 'ConfigDir'");
   EXPECT_EQ(detected.roots, HostRoots{});
@@ -257,11 +257,11 @@ TEST(HostDetectionWalk, ErrorClosesTheKeyAndSwitchesRedirectionBackOn) {
 }
 
 TEST(HostDetectionWalk, RunsWhenRedirectionCannotBeSwitched) {
-  MemoryRegistry registry;
+  FakeRegistry registry;
   registry.SetText(k32, kHostKey + u"\\16.0", u"ConfigDir", u"C:\\X6\\Config");
-  PortableWow64::Answers answers = Windows32();
+  FakeWow64::Answers answers = Windows32();
   answers.redirectionFunctions = false;
-  PortableWow64 wow64(answers);
+  FakeWow64 wow64(answers);
   Detected detected = Detect(registry, wow64);
   EXPECT_FALSE(detected.error);
   EXPECT_EQ(detected.roots[Position(u"X6_32")], u"C:\\X6\\Config");
@@ -286,28 +286,22 @@ TEST(Wow64Queries, IsWin64) {
       {true, false, kProcessorArchitectureAmd64, true},  // a 64-bit build is never under WOW64
   };
   for (const Case& c : cases) {
-    PortableWow64 wow64({c.process64, c.underWow64, c.architecture, true});
+    FakeWow64 wow64({c.process64, c.underWow64, c.architecture, true});
     EXPECT_EQ(IsWin64(wow64), c.win64) << c.process64 << " " << c.underWow64.value_or(false) << " "
                                        << c.architecture.value_or(0xFFFF);
   }
 }
 
-TEST(Wow64Queries, RedirectionSwitchesAnswerFalseOnlyWhenTheCallFails) {
-  PortableWow64 missing({false, false, kProcessorArchitectureIntel, false});
-  EXPECT_TRUE(DisableFsRedirection(missing));
-  EXPECT_TRUE(RevertFsRedirection(missing));
+TEST(Wow64Queries, RedirectionIsOffForTheGuardsLifeAndBackOnWithTheStateWindowsHandedBack) {
+  FakeWow64 present;
+  {
+    const FsRedirectionOff off(present);
+    EXPECT_TRUE(present.RedirectionOff());
+  }
+  ExpectRedirectionPaired(present);
 
-  struct Throwing : PortableWow64 {
-    bool DisableFsRedirection(void**) override { throw Error{u"access violation"}; }
-    bool RevertFsRedirection(void*) override { throw Error{u"access violation"}; }
-  } throwing;
-  EXPECT_FALSE(DisableFsRedirection(throwing));
-  EXPECT_FALSE(RevertFsRedirection(throwing));
-
-  PortableWow64 present;
-  SavedFsRedirection = nullptr;
-  EXPECT_TRUE(DisableFsRedirection(present));
-  EXPECT_NE(SavedFsRedirection, nullptr);
-  EXPECT_TRUE(RevertFsRedirection(present));
-  EXPECT_EQ(present.Calls().back().state, SavedFsRedirection);
+  // Where Windows lacks the switches, the guard does nothing and says nothing.
+  FakeWow64 missing({false, false, kProcessorArchitectureIntel, false});
+  { const FsRedirectionOff off(missing); }
+  EXPECT_TRUE(missing.Calls().empty());
 }

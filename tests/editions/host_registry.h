@@ -22,6 +22,8 @@ class HostRegistry {
 // "Memory" everywhere, and "Windows" in the Windows build.
 std::vector<std::string> HostRegistryKinds();
 std::unique_ptr<HostRegistry> MakeHostRegistry(const std::string& kind);
+// The registry held in memory.
+std::unique_ptr<HostRegistry> MakeMemoryHostRegistry();
 
 // Value data as Windows stores it.
 std::vector<uint8_t> TextData(const Text& text);  // UTF-16LE with the terminating NUL

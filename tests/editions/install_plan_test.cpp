@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editions/support_flags.h"
-#include "memory_profile_api.h"
+#include "tests/fakes/fake_profile_api.h"
 #include "platform/error.h"
 
 namespace {
@@ -12,7 +12,7 @@ const Text kPackageDir = u"C:\\Temp\\cpginstall\\install\\";
 const Text kHostRoot = u"C:\\Host\\Config";
 
 // The configuration that ships inside the package.
-void AddShippedConfig(MemoryProfileApi& api) {
+void AddShippedConfig(FakeProfileApi& api) {
   api.AddSection(u"配置", {{u"标题", u"Kavro插件安装"}});
   std::vector<std::pair<Text, Text>> support;
   for (const Edition& edition : EditionCatalogue) support.push_back({edition.key, u"1"});
@@ -23,17 +23,20 @@ void AddShippedConfig(MemoryProfileApi& api) {
   }
 }
 
+// What startup makes of one edition: the plan, or none and the support flag
+// cleared; or the error that ends the start.
 struct Built {
   bool flag = true;
   std::optional<InstallPlan> plan;
   std::optional<Text> error;
 };
 
-Built Build(MemoryProfileApi& api, EditionKey key, const Text& hostRoot) {
+Built Build(FakeProfileApi& api, EditionKey key, const Text& hostRoot) {
   ProfileFile config(api, u"C:\\Temp\\cpginstall\\install\\install.ini");
   Built built;
   try {
-    BuildInstallPlan(config, kPackageDir, key, hostRoot, built.flag, built.plan);
+    built.plan = BuildInstallPlan(config, kPackageDir, key, hostRoot);
+    built.flag = built.plan.has_value();
   } catch (const Error& error) {
     built.error = error.message;
   }
@@ -43,7 +46,7 @@ Built Build(MemoryProfileApi& api, EditionKey key, const Text& hostRoot) {
 }  // namespace
 
 TEST(SupportFlags, ShippedConfigSupportsEveryEditionWithOneEntryPlans) {
-  MemoryProfileApi api;
+  FakeProfileApi api;
   AddShippedConfig(api);
   ProfileFile config(api, u"install.ini");
   SupportFlags flags = ReadSupportFlags(config);
@@ -75,7 +78,7 @@ TEST(SupportFlags, ValuesReadAsIntegersInCatalogueOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? ToUtf8(*c.value) : "absent");
     // The value under test goes to X8_64 only; X4 is always 1, to show each flag reads its own key.
-    MemoryProfileApi api;
+    FakeProfileApi api;
     std::vector<std::pair<Text, Text>> support = {{u"X4", u"1"}};
     if (c.value) support.push_back({u"X8_64", *c.value});
     api.AddSection(u"支持", support);
@@ -88,7 +91,7 @@ TEST(SupportFlags, ValuesReadAsIntegersInCatalogueOrder) {
 }
 
 TEST(SupportFlags, MissingSupportSectionSupportsNothing) {
-  MemoryProfileApi api;
+  FakeProfileApi api;
   api.AddSection(u"X4", {{u"文件1", u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg"}});
   EXPECT_EQ(ReadSupportFlags(ProfileFile(api, u"install.ini")), SupportFlags{});
 }
@@ -134,7 +137,7 @@ TEST(InstallPlan, EntryValuesSplitIntoSourceAndDestination) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.value));
-    MemoryProfileApi api;
+    FakeProfileApi api;
     api.AddSection(u"X7_32", {{u"文件1", c.value}});
     Built built = Build(api, u"X7_32", c.hostRoot);
     ASSERT_FALSE(built.error) << ToUtf8(*built.error);
@@ -146,16 +149,14 @@ TEST(InstallPlan, EntryValuesSplitIntoSourceAndDestination) {
 TEST(InstallPlan, EntryWithoutSourceAndDestinationFailsNamingIt) {
   for (const Text value : {u"", u"32\\1.cpg", u"32\\1.cpg;", u";"}) {
     SCOPED_TRACE(ToUtf8(value));
-    MemoryProfileApi api;
+    FakeProfileApi api;
     api.AddSection(u"X8_64", {{u"文件1", u"64\\1.cpg;Draw\\Plugins64\\Pelmo.cpg"}, {u"文件2", value}, {u"文件3", u"a;b"}});
     Built built = Build(api, u"X8_64", kHostRoot);
     ASSERT_TRUE(built.error);
     EXPECT_EQ(*built.error, u"Entry \"文件2\" of section \"X8_64\" needs a source and a destination separated by \";\": \"" +
                                 value + u"\"");
-    // Like a duplicate: what was read before stays, the edition stays supported.
-    ASSERT_TRUE(built.plan);
-    EXPECT_EQ(*built.plan, (InstallPlan{{kPackageDir + u"64\\1.cpg", u"C:\\Host\\Draw\\Plugins64\\Pelmo.cpg"}}));
-    EXPECT_TRUE(built.flag);
+    // Like a duplicate: the error ends the start, and no plan comes back.
+    EXPECT_FALSE(built.plan);
   }
 }
 
@@ -179,14 +180,14 @@ TEST(InstallPlan, FieldsThatLeaveTheirFolderFailNamingSectionKeyAndValue) {
   };
   for (const Text& value : refused) {
     SCOPED_TRACE(ToUtf8(value));
-    MemoryProfileApi api;
+    FakeProfileApi api;
     api.AddSection(u"X8_64", {{u"文件1", u"64\\1.cpg;Draw\\Plugins64\\Pelmo.cpg"}, {u"文件2", value}});
     Built built = Build(api, u"X8_64", kHostRoot);
     ASSERT_TRUE(built.error);
     EXPECT_EQ(*built.error, u"Entry \"文件2\" of section \"X8_64\" names a path outside the package or the host "
                             u"folder (from a root, with a drive, or with \"..\"): \"" + value + u"\"");
-    // Reported like a duplicate: earlier entries stay, and the error ends the start.
-    EXPECT_EQ(*built.plan, (InstallPlan{{kPackageDir + u"64\\1.cpg", u"C:\\Host\\Draw\\Plugins64\\Pelmo.cpg"}}));
+    // Reported like a duplicate: the error ends the start, and no plan comes back.
+    EXPECT_FALSE(built.plan);
   }
   const Text accepted[] = {
       u"32\\1.cpg;Draw\\Plugins\\Pelmo.cpg",
@@ -196,14 +197,14 @@ TEST(InstallPlan, FieldsThatLeaveTheirFolderFailNamingSectionKeyAndValue) {
   };
   for (const Text& value : accepted) {
     SCOPED_TRACE(ToUtf8(value));
-    MemoryProfileApi api;
+    FakeProfileApi api;
     api.AddSection(u"X8_64", {{u"文件1", value}});
     EXPECT_FALSE(Build(api, u"X8_64", kHostRoot).error);
   }
 }
 
 TEST(InstallPlan, ControlCharactersInAFaultyEntryShowEscaped) {
-  MemoryProfileApi api;
+  FakeProfileApi api;
   api.AddSection(u"X4", {{u"文件\x1b" u"1", u"32\\1.cpg;..\\evil\r\ndll"}});
   Built built = Build(api, u"X4", kHostRoot);
   ASSERT_TRUE(built.error);
@@ -226,7 +227,7 @@ TEST(InstallPlan, HostRootWithoutAFullInstallRootMeansNoHost) {
   };
   for (const auto& [hostRoot, hasHost] : cases) {
     SCOPED_TRACE(ToUtf8(hostRoot));
-    MemoryProfileApi api;
+    FakeProfileApi api;
     AddShippedConfig(api);
     Built built = Build(api, u"X8_64", hostRoot);
     EXPECT_FALSE(built.error);
@@ -235,8 +236,8 @@ TEST(InstallPlan, HostRootWithoutAFullInstallRootMeansNoHost) {
   }
 }
 
-TEST(InstallPlan, DuplicateSourceFailsAndKeepsEarlierEntries) {
-  MemoryProfileApi api;
+TEST(InstallPlan, DuplicateSourceFails) {
+  FakeProfileApi api;
   api.AddSection(u"X6_32", {{u"文件1", u"32\\1.cpg;A\\1.cpg"},
                             {u"文件2", u"32\\2.cpg;A\\2.cpg"},
                             {u"文件3", u"32\\1.cpg;B\\1.cpg"},
@@ -244,14 +245,11 @@ TEST(InstallPlan, DuplicateSourceFailsAndKeepsEarlierEntries) {
   Built built = Build(api, u"X6_32", kHostRoot);
   ASSERT_TRUE(built.error);
   EXPECT_EQ(*built.error, u"Duplicates not allowed");
-  ASSERT_TRUE(built.plan);
-  EXPECT_EQ(*built.plan, (InstallPlan{{kPackageDir + u"32\\1.cpg", u"C:\\Host\\A\\1.cpg"},
-                                      {kPackageDir + u"32\\2.cpg", u"C:\\Host\\A\\2.cpg"}}));
-  EXPECT_TRUE(built.flag);
+  EXPECT_FALSE(built.plan);
 }
 
 TEST(InstallPlan, SourcesDifferingInLetterCaseAreTwoEntries) {
-  MemoryProfileApi api;
+  FakeProfileApi api;
   api.AddSection(u"X6_32", {{u"文件1", u"32\\1.cpg;A\\1.cpg"}, {u"文件2", u"32\\1.CPG;A\\2.cpg"}});
   Built built = Build(api, u"X6_32", kHostRoot);
   ASSERT_FALSE(built.error);
@@ -259,7 +257,7 @@ TEST(InstallPlan, SourcesDifferingInLetterCaseAreTwoEntries) {
 }
 
 TEST(InstallPlan, EmptyHostRootClearsTheFlagAndGivesNoPlan) {
-  MemoryProfileApi api;
+  FakeProfileApi api;
   AddShippedConfig(api);
   Built built = Build(api, u"X8_64", u"");
   EXPECT_FALSE(built.error);
@@ -268,7 +266,7 @@ TEST(InstallPlan, EmptyHostRootClearsTheFlagAndGivesNoPlan) {
 }
 
 TEST(InstallPlan, MissingOrEmptySectionGivesAnEmptyPlanAndKeepsSupport) {
-  MemoryProfileApi api;
+  FakeProfileApi api;
   api.AddSection(u"X5");
   for (EditionKey key : {u"X5", u"2018_64"}) {
     Built built = Build(api, key, kHostRoot);

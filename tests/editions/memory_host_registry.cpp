@@ -1,10 +1,6 @@
 #include "host_registry.h"
 
-#include "platform/portable/memory_registry.h"
-
-#ifdef _WIN32
-std::unique_ptr<HostRegistry> MakeWindowsHostRegistry();
-#endif
+#include "tests/fakes/fake_registry.h"
 
 namespace {
 
@@ -20,35 +16,16 @@ class MemoryHostRegistry : public HostRegistry {
   }
 
  private:
-  MemoryRegistry registry_;
+  FakeRegistry registry_;
 };
 
 }  // namespace
 
-std::vector<std::string> HostRegistryKinds() {
-#ifdef _WIN32
-  return {"Memory", "Windows"};
-#else
-  return {"Memory"};
-#endif
-}
-
-std::unique_ptr<HostRegistry> MakeHostRegistry(const std::string& kind) {
-  if (kind == "Memory") return std::make_unique<MemoryHostRegistry>();
-#ifdef _WIN32
-  if (kind == "Windows") return MakeWindowsHostRegistry();
-#endif
-  return nullptr;
-}
+std::unique_ptr<HostRegistry> MakeMemoryHostRegistry() { return std::make_unique<MemoryHostRegistry>(); }
 
 std::vector<uint8_t> TextData(const Text& text) {
-  std::vector<uint8_t> data;
-  for (char16_t unit : text) {
-    data.push_back(static_cast<uint8_t>(unit & 0xFF));
-    data.push_back(static_cast<uint8_t>(unit >> 8));
-  }
-  data.insert(data.end(), {0, 0});
-  return data;
+  const std::string bytes = ToUtf16Le(text + u'\0');
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::vector<uint8_t> DwordData(uint32_t value) {

@@ -11,15 +11,6 @@
 
 namespace {
 
-class MemorySink : public EntrySink {
- public:
-  bool Write(const void* data, size_t size) override {
-    bytes.append(static_cast<const char*>(data), size);
-    return true;
-  }
-  std::string bytes;
-};
-
 std::string ResourceBytes(const fs::path& exe, const Resource& resource) {
   Text message;
   NativeReadableFile file(OpenForReading(exe, &message));
@@ -102,10 +93,10 @@ TEST(Build, PackageHoldsEveryFileSortedWithTheConfigurationInUtf16) {
       {u"32/1.cpg", 8}, {u"64/1.cpg", 8}, {u"64/random.bin", 0}, {u"CT.exe", 0}, {u"empty.txt", 0}, {u"install.ini", 8}};
   EXPECT_EQ(entries, expected);
   for (const ZipEntry& entry : archive.Reader().Entries()) {
-    MemorySink sink;
+    StringSink sink;
     archive.Reader().Extract(entry, sink);
     if (entry.name == u"install.ini") {
-      EXPECT_EQ(sink.bytes, Utf16(SampleConfig()));
+      EXPECT_EQ(sink.bytes, Utf16File(SampleConfig()));
     } else if (entry.name == u"32/1.cpg") {
       EXPECT_EQ(sink.bytes, ReadBytes(package.path() / "32" / "1.cpg"));
     }
@@ -172,7 +163,7 @@ TEST(Build, RefusalsWriteNothing) {
 
   // A package with a lint error is refused before the stub is read, and an existing installer stays.
   WriteBytes(setup, "the last good installer");
-  package.Write("install.ini", Utf16(u"[支持]\r\nX4=1\r\n[X4]\r\n文件1=32\\missing.cpg;Draw\\x.cpg\r\n"));
+  package.Write("install.ini", Utf16File(u"[支持]\r\nX4=1\r\n[X4]\r\n文件1=32\\missing.cpg;Draw\\x.cpg\r\n"));
   EXPECT_EQ(Build(package, setup), kPackageError);
   EXPECT_EQ(ReadBytes(setup), "the last good installer");
 }

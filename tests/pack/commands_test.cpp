@@ -53,7 +53,7 @@ TEST(Commands, VerifyWantsTheWindowsResources) {
   EXPECT_EQ(Pack({u"build", Arg(package.path()), u"-o", Arg(setup), u"--stub", Arg(TestStub("bare.exe"))}),
             kPackageError);
   // ...and an archive is no installer.
-  fs::path zip = WriteZip(out, "package.zip", ZipBuilder().Add("install.ini", Utf16(SampleConfig())).Build());
+  fs::path zip = WriteZip(out, "package.zip", ZipBuilder().Add("install.ini", Utf16File(SampleConfig())).Build());
   EXPECT_EQ(Pack({u"verify", Arg(zip)}), kPackageError);
 }
 
@@ -82,7 +82,7 @@ TEST(Commands, ExtractWritesNothingThroughALink) {
 
 TEST(Commands, DamagedArchivesAreErrors) {
   ScratchFolder folder;
-  ZipImage zip = ZipBuilder().Add("install.ini", Utf16(SampleConfig())).Build();
+  ZipImage zip = ZipBuilder().Add("install.ini", Utf16File(SampleConfig())).Build();
   zip.bytes.resize(zip.bytes.size() - 10);
   fs::path cut = WriteZip(folder, "cut.zip", zip);
   fs::path text = folder.Write("notes.txt", "plain text");
@@ -95,9 +95,9 @@ TEST(Commands, DamagedArchivesAreErrors) {
 
 TEST(Commands, LintTakesAnInstallIniAlone) {
   ScratchFolder folder;
-  fs::path ini = folder.Write("install.ini", Utf16(SampleConfig()));
+  fs::path ini = folder.Write("install.ini", Utf16File(SampleConfig()));
   EXPECT_EQ(Pack({u"lint", Arg(ini)}), kSuccess);
-  folder.Write("install.ini", Utf16(u"[支持]\r\nX4=1\r\n[X4]\r\n1=32\\1.cpg;Draw\\x.cpg\r\n2=32\\1.cpg;Draw\\y.cpg\r\n"));
+  folder.Write("install.ini", Utf16File(u"[支持]\r\nX4=1\r\n[X4]\r\n1=32\\1.cpg;Draw\\x.cpg\r\n2=32\\1.cpg;Draw\\y.cpg\r\n"));
   EXPECT_EQ(Pack({u"lint", Arg(ini)}), kPackageError);
 }
 

@@ -26,12 +26,12 @@ Text Ini(TextView support, TextView x4 = u"") {
 const Text kX4Entry = u"文件1=32\\1.cpg;Draw\\Plugins\\Pelmo.cpg\r\n";
 
 std::string WithX4Value(TextView value) {
-  return Utf16(u"[支持]\r\nX4=1\r\n[X4]\r\n文件1=" + Text(value) + u"\r\n");
+  return Utf16File(u"[支持]\r\nX4=1\r\n[X4]\r\n文件1=" + Text(value) + u"\r\n");
 }
 
 const LintCase kCases[] = {
     {"duplicate source",
-     [](const ScratchFolder& f) { f.Write("install.ini", Utf16(Ini(u"", u"文件2=32\\1.cpg;Draw\\Other.cpg\r\n"))); },
+     [](const ScratchFolder& f) { f.Write("install.ini", Utf16File(Ini(u"", u"文件2=32\\1.cpg;Draw\\Other.cpg\r\n"))); },
      Finding::kError, u"Duplicates not allowed"},
     {"entry without destination", [](const ScratchFolder& f) { f.Write("install.ini", WithX4Value(u"32\\1.cpg")); },
      Finding::kError, u"needs a source and a destination"},
@@ -65,7 +65,7 @@ const LintCase kCases[] = {
     {"no install.ini", [](const ScratchFolder& f) { fs::remove(f.path() / "install.ini"); }, Finding::kError,
      u"no install.ini"},
     {"no edition supported",
-     [](const ScratchFolder& f) { f.Write("install.ini", Utf16(u"[支持]\r\nX4=0\r\n" + kX4Entry)); }, Finding::kError,
+     [](const ScratchFolder& f) { f.Write("install.ini", Utf16File(u"[支持]\r\nX4=0\r\n" + kX4Entry)); }, Finding::kError,
      u"supports no edition"},
     {"ANSI install.ini", [](const ScratchFolder& f) { f.Write("install.ini", Gbk(SampleConfig())); },
      Finding::kWarning, u"ANSI text: the installer reads it right only where Windows' ANSI code page is 936 "
@@ -74,10 +74,10 @@ const LintCase kCases[] = {
      [](const ScratchFolder& f) { f.Write("install.ini", ToUtf8(SampleConfig())); }, Finding::kWarning,
      u"looks like UTF-8"},
     {"support key naming no edition",
-     [](const ScratchFolder& f) { f.Write("install.ini", Utf16(Ini(u"X9_64=1\r\n"))); }, Finding::kWarning,
+     [](const ScratchFolder& f) { f.Write("install.ini", Utf16File(Ini(u"X9_64=1\r\n"))); }, Finding::kWarning,
      u"\"X9_64\" of section [支持] names no edition"},
     {"supported edition without files",
-     [](const ScratchFolder& f) { f.Write("install.ini", Utf16(Ini(u"X5=1\r\n"))); }, Finding::kWarning,
+     [](const ScratchFolder& f) { f.Write("install.ini", Utf16File(Ini(u"X5=1\r\n"))); }, Finding::kWarning,
      u"[X5] is supported but lists no file"},
     {"package file that no plan uses", [](const ScratchFolder& f) { f.Write("docs/notes.txt", "n"); },
      Finding::kWarning, u"\"docs/notes.txt\" is used by no install plan"},
@@ -146,7 +146,7 @@ TEST(Lint, GbkConfigReadsOnItsCodePageAndNotElsewhere) {
   EXPECT_GT(Lint(ScanFolder(folder.path()), 1252).Count(Finding::kError), 0);
   // Converted, it reads the same on any code page.
   std::string converted = ToUtf16Config(Gbk(SampleConfig()), 936);
-  EXPECT_EQ(converted, Utf16(SampleConfig()));
+  EXPECT_EQ(converted, Utf16File(SampleConfig()));
 }
 
 // An archive goes into the installer as it is, so the advice is to fix the

@@ -38,15 +38,6 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string Utf16(TextView text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
 std::string Gbk(TextView text) { return EncodeAnsi(text, 936); }
 
 Text SampleConfig() {
@@ -56,7 +47,7 @@ Text SampleConfig() {
 }
 
 void WriteCleanPackage(const ScratchFolder& folder) {
-  folder.Write("install.ini", Utf16(SampleConfig()));
+  folder.Write("install.ini", Utf16File(SampleConfig()));
   folder.Write("32/1.cpg", std::string(3000, 'a') + "thirty-two");
   folder.Write("64/1.cpg", std::string(3000, 'b') + "sixty-four");
   folder.Write("CT.exe", "MZ companion");

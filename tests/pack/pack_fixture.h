@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/support/test_files.h"
 #include "tools/kavro-pack/commands.h"
 #include "tools/kavro-pack/native_files.h"
 
@@ -31,8 +32,6 @@ fs::path TestStub(const char* name);
 std::string ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::string& bytes);
 
-// UTF-16LE with a byte-order mark, as Windows reads alike on every code page.
-std::string Utf16(TextView text);
 // The text in code page 936 bytes, as a Chinese vendor's editor saves it.
 std::string Gbk(TextView text);
 

@@ -101,8 +101,8 @@ TEST(HostileArchive, EndsInAClearErrorAndWritesNothingOutsideThePackageFolder) {
   for (Case& c : Cases()) {
     SCOPED_TRACE(c.what);
     TempFolder root;
-    SystemFiles files;
-    PayloadResources resources;
+    FileSystem& files = MachineFiles();
+    FakeResources resources;
     resources.Add(u"install", c.archive.bytes);
     const Text workDir = root.path() + u"cpginstall\\";
     try {

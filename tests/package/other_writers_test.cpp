@@ -10,17 +10,7 @@ namespace {
 
 // The folder the test build wrote the archives to, in Windows form; under
 // Wine the Linux root is drive Z:.
-Text OtherWritersFolder() {
-#ifdef _WIN32
-  Text folder = u"Z:" + FromUtf8(KAVRO_OTHER_WRITERS);
-#else
-  Text folder = FromUtf8(KAVRO_OTHER_WRITERS);
-#endif
-  for (char16_t& c : folder) {
-    if (c == u'/') c = u'\\';
-  }
-  return folder + u"\\";
-}
+Text OtherWritersFolder() { return BuildMachinePath(KAVRO_OTHER_WRITERS) + u"\\"; }
 
 const char* const kArchives[] = {
     "zip-0.zip",         "zip-1.zip",         "zip-6.zip",        "zip-9.zip",         "zip-stream.zip",
@@ -30,7 +20,7 @@ const char* const kArchives[] = {
 };
 
 TEST(OtherWriters, EveryArchiveUnpacksToTheFilesThatWerePacked) {
-  SystemFiles files;
+  FileSystem& files = MachineFiles();
   const Text folder = OtherWritersFolder();
   const Text source = folder + u"source\\";
   const std::set<Text> packed = Tree(files, source);

@@ -1,24 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "tests/package/elevated_only.h"
 #include "tests/package/package_fixture.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_files.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
-
-#include "platform/win32/open_folder_win32.h"
-#include "platform/win32/resources_win32.h"
-#else
-#include <sys/stat.h>
-#endif
 
 namespace {
 
 TEST(FileSystem, AttributesTellFilesFoldersAndNothingApart) {
   TempFolder root;
-  SystemFiles files;
+  FileSystem& files = MachineFiles();
   ASSERT_TRUE(WriteWhole(files, root.path() + u"file.txt", "x"));
   ASSERT_TRUE(files.MakeFolder(root.path() + u"folder"));
   EXPECT_FALSE(files.MakeFolder(root.path() + u"folder"));
@@ -45,7 +36,7 @@ TEST(FileSystem, AttributesTellFilesFoldersAndNothingApart) {
 
 TEST(FileSystem, CopiesOverwriteUnlessTold) {
   TempFolder root;
-  SystemFiles files;
+  FileSystem& files = MachineFiles();
   const Text from = root.path() + u"from.cpg";
   const Text to = root.path() + u"to.cpg";
   ASSERT_TRUE(WriteWhole(files, from, "new plug-in"));
@@ -57,19 +48,11 @@ TEST(FileSystem, CopiesOverwriteUnlessTold) {
   EXPECT_FALSE(files.Copy(root.path() + u"missing", to, false));
   EXPECT_FALSE(files.Copy(from, root.path() + u"missing\\to.cpg", false));
   EXPECT_TRUE(files.Copy(from, root.path() + u"fresh.cpg", true));
-#ifndef _WIN32
-  // (Wine run as root writes through the read-only attribute, so only natively.)
-  ASSERT_TRUE(files.SetAttributes(to, kAttributeReadOnly));
-  EXPECT_FALSE(files.Copy(from, to, false));
-  Text message;
-  EXPECT_EQ(files.Create(to, &message), nullptr);
-  EXPECT_FALSE(message.empty());
-#endif
 }
 
 TEST(FileSystem, OpeningForReadingFailsWithTheSystemsMessage) {
   TempFolder root;
-  SystemFiles files;
+  FileSystem& files = MachineFiles();
   Text message;
   EXPECT_EQ(files.OpenForReading(root.path() + u"missing", &message), nullptr);
   EXPECT_FALSE(message.empty());
@@ -89,7 +72,7 @@ TEST(FileSystem, OpeningForReadingFailsWithTheSystemsMessage) {
 TEST(OpenFolder, WorksByNameAndNeverThroughALink) {
   TempFolder root;
   TempFolder elsewhere;
-  SystemFiles files;
+  FileSystem& files = MachineFiles();
   ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"victim.txt", "keep"));
   Text message;
   std::unique_ptr<OpenFolder> folder = files.OpenFolderAt(root.path(), &message);
@@ -133,88 +116,20 @@ TEST(OpenFolder, WorksByNameAndNeverThroughALink) {
   EXPECT_EQ(Tree(files, elsewhere.path()), std::set<Text>{u"victim.txt"});
 }
 
-#ifdef _WIN32
-namespace {
-
-// Owner Administrators, a protected list, and entries for Administrators and
-// SYSTEM (all access) and OWNER RIGHTS (no right to change the list) only.
-void ExpectElevatedOnly(PSECURITY_DESCRIPTOR descriptor) {
-  PSID owner = nullptr;
-  BOOL defaulted = FALSE;
-  ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
-  EXPECT_TRUE(owner && IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-  EXPECT_TRUE(control & SE_DACL_PROTECTED) << "the temporary folder's entries must not be inherited";
-  BOOL present = FALSE;
-  PACL dacl = nullptr;
-  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-  ASSERT_TRUE(present && dacl);
-  bool administrators = false, system = false, ownerRights = false;
-  for (DWORD index = 0; index < dacl->AceCount; ++index) {
-    ACCESS_ALLOWED_ACE* ace = nullptr;
-    ASSERT_TRUE(GetAce(dacl, index, reinterpret_cast<void**>(&ace)));
-    ASSERT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
-    PSID sid = &ace->SidStart;
-    if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) {
-      administrators = (ace->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
-    } else if (IsWellKnownSid(sid, WinLocalSystemSid)) {
-      system = (ace->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
-    } else if (IsWellKnownSid(sid, WinCreatorOwnerRightsSid)) {
-      ownerRights = !(ace->Mask & (WRITE_DAC | WRITE_OWNER));
-    } else {
-      ADD_FAILURE() << "an entry for someone else";
-    }
-  }
-  EXPECT_TRUE(administrators && system && ownerRights);
-}
-
-bool RunsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-}  // namespace
-#endif
-
 // The work folder's protection, as the folder is made with it and read back.
 TEST(OpenFolder, AFolderForTheElevatedInstallerAloneAdmitsNoOneElse) {
   TempFolder root;
-  SystemFiles files;
+  FileSystem& files = MachineFiles();
   Text message;
   std::unique_ptr<OpenFolder> folder = files.OpenFolderAt(root.path(), &message);
   ASSERT_NE(folder, nullptr) << ToUtf8(message);
   std::unique_ptr<OpenFolder> work = folder->MakeSubfolder(u"private", FolderAccess::kElevatedOnly, &message);
   ASSERT_NE(work, nullptr) << ToUtf8(message);
-  const Text path = root.path() + u"private";
-#ifdef _WIN32
-  {
-    SCOPED_TRACE("the descriptor the folder is made with");
-    PSECURITY_DESCRIPTOR given = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kElevatedOnlyFolderSddl, SDDL_REVISION_1, &given,
-                                                                     nullptr));
-    ExpectElevatedOnly(given);
-    LocalFree(given);
-  }
-  // Wine keeps no descriptor given at creation: it shows one made from the
-  // folder's Unix mode instead, so the folder itself is read back on Windows only.
-  if (RunsUnderWine()) GTEST_SKIP() << "Wine keeps no security descriptors of folders";
-  PSECURITY_DESCRIPTOR stored = nullptr;
-  ASSERT_EQ(GetNamedSecurityInfoW(reinterpret_cast<const wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
-                                  nullptr, &stored),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  SCOPED_TRACE("the folder read back");
-  ExpectElevatedOnly(stored);
-  LocalFree(stored);
-#else
-  struct stat status;
-  ASSERT_EQ(lstat(NativePath(path).c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
-  EXPECT_EQ(status.st_uid, geteuid());
-#endif
+  ExpectElevatedOnlyFolder(root.path() + u"private");
 }
 
 TEST(Folders, TemporaryFolderEndsWithABackslashAndAppDataWithout) {
-  SystemFolders folders;
+  Folders& folders = MachineFolders();
   Text temp = folders.TempPath();
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(temp.back(), u'\\');
@@ -228,20 +143,13 @@ TEST(Folders, TemporaryFolderEndsWithABackslashAndAppDataWithout) {
   EXPECT_NE(appData.back(), u'\\');
 }
 
-TEST(Resources, NamesMatchWithoutRegardToCase) {
+TEST(Resources, TheTestsResourcesMatchNamesWithoutRegardToCase) {
   std::span<const uint8_t> data;
-#ifdef _WIN32
-  // The test program carries "INSTALL" as the installer does.
-  Win32Resources resources;
-  ASSERT_TRUE(resources.Rcdata(u"install", &data));
-  EXPECT_EQ(std::string(data.begin(), data.end()), "kavro test payload");
-#else
-  PortableResources resources;
+  FakeResources resources;
   EXPECT_FALSE(resources.Rcdata(u"install", &data));
   resources.Add(u"INSTALL", {1, 2, 3});
   ASSERT_TRUE(resources.Rcdata(u"install", &data));
   EXPECT_EQ(data.size(), 3u);
-#endif
   EXPECT_FALSE(resources.Rcdata(u"installer", &data));
 }
 

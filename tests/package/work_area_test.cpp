@@ -7,16 +7,19 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/scoped_handle.h"
 #endif
 
 #include "platform/error.h"
 #include "tests/package/package_fixture.h"
 #include "tests/support/attack_files.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-class WorkArea : public ::testing::Test {
+class WorkAreaTest : public ::testing::Test {
  protected:
   // Raises what UnpackPayload raises; returns normally on success.
   void Unpack(const ZipImage& payload) {
@@ -34,13 +37,13 @@ class WorkArea : public ::testing::Test {
   }
 
   TempFolder root;
-  SystemFiles files;
-  PayloadResources resources;
+  FileSystem& files = MachineFiles();
+  FakeResources resources;
   const Text workDir = root.path() + u"cpginstall\\";
   const Text packageDir = workDir + u"install\\";
 };
 
-TEST_F(WorkArea, UnpacksThePackageUnderThePackageFolder) {
+TEST_F(WorkAreaTest, UnpacksThePackageUnderThePackageFolder) {
   ZipImage payload = ZipBuilder()
                          .Add("64/1.cpg", "plug-in 64")
                          .Add("install.ini", "[support]\r\n")
@@ -61,7 +64,7 @@ TEST_F(WorkArea, UnpacksThePackageUnderThePackageFolder) {
 }
 
 // Another program of the user may have prepared the folder: nothing of it is reused.
-TEST_F(WorkArea, AWorkFolderLeftByAnEarlierRunIsMadeAnew) {
+TEST_F(WorkAreaTest, AWorkFolderLeftByAnEarlierRunIsMadeAnew) {
   ASSERT_TRUE(files.MakeFolder(workDir) && files.MakeFolder(packageDir));
   ASSERT_TRUE(WriteWhole(files, workDir + u"install.zip", std::string(100000, 'z')));
   ASSERT_TRUE(WriteWhole(files, packageDir + u"install.ini", "an older, longer configuration"));
@@ -74,13 +77,13 @@ TEST_F(WorkArea, AWorkFolderLeftByAnEarlierRunIsMadeAnew) {
   EXPECT_EQ(ReadWhole(files, packageDir + u"install.ini"), "new");
 }
 
-TEST_F(WorkArea, AFileAtTheWorkFoldersNameGivesWayToTheFolder) {
+TEST_F(WorkAreaTest, AFileAtTheWorkFoldersNameGivesWayToTheFolder) {
   ASSERT_TRUE(WriteWhole(files, root.path() + u"cpginstall", "planted"));
   Unpack(ZipBuilder().Add("CT.exe", "tool").Build());
   EXPECT_EQ(ReadWhole(files, packageDir + u"CT.exe"), "tool");
 }
 
-TEST_F(WorkArea, AHardLinkPlantedInThePackageFolderIsReplacedNotWrittenThrough) {
+TEST_F(WorkAreaTest, AHardLinkPlantedInThePackageFolderIsReplacedNotWrittenThrough) {
   const Text outside = root.path() + u"precious.dll";
   ASSERT_TRUE(WriteWhole(files, outside, "someone else's file"));
   ASSERT_TRUE(files.MakeFolder(workDir) && files.MakeFolder(packageDir));
@@ -90,13 +93,13 @@ TEST_F(WorkArea, AHardLinkPlantedInThePackageFolderIsReplacedNotWrittenThrough) 
   EXPECT_EQ(ReadWhole(files, outside), "someone else's file");
 }
 
-TEST_F(WorkArea, NamesCodePage437WhenOneEntryLacksTheUtf8Flag) {
+TEST_F(WorkAreaTest, NamesCodePage437WhenOneEntryLacksTheUtf8Flag) {
   Unpack(ZipBuilder().Add("\xC3\x84", "1", 8, ZipBuilder::kUtf8).Add("caf\x82", "2", 8, 0).Build());
   EXPECT_EQ(ReadWhole(files, packageDir + u"\u251C\u00E4"), "1");
   EXPECT_EQ(ReadWhole(files, packageDir + u"caf\u00E9"), "2");
 }
 
-TEST_F(WorkArea, AMissingResourceIsReported) {
+TEST_F(WorkAreaTest, AMissingResourceIsReported) {
   EXPECT_THROW(
       {
         try {
@@ -109,7 +112,7 @@ TEST_F(WorkArea, AMissingResourceIsReported) {
       Error);
 }
 
-TEST_F(WorkArea, FileCreationErrorsNameThePathAndTheSystemsReason) {
+TEST_F(WorkAreaTest, FileCreationErrorsNameThePathAndTheSystemsReason) {
   struct Case {
     const char* what;
     Text workDir;
@@ -142,7 +145,7 @@ TEST_F(WorkArea, FileCreationErrorsNameThePathAndTheSystemsReason) {
 
 // Links that another program planted before the start: the work folder is
 // made afresh in their place, and nothing is written where they lead.
-TEST_F(WorkArea, PlantedLinksAreRemovedAsLinksAndNothingIsWrittenThroughThem) {
+TEST_F(WorkAreaTest, PlantedLinksAreRemovedAsLinksAndNothingIsWrittenThroughThem) {
   TempFolder elsewhere;
   ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"victim.dll", "keep"));
   struct Case {
@@ -178,7 +181,7 @@ TEST_F(WorkArea, PlantedLinksAreRemovedAsLinksAndNothingIsWrittenThroughThem) {
 // What another program of the user can do to the work folder while the
 // elevated installer works in it, each step struck at the moment the installer
 // touches the path. Wine cannot make links, so this runs natively.
-TEST_F(WorkArea, AttacksThroughTheWorkFolderHarmNothingOutsideIt) {
+TEST_F(WorkAreaTest, AttacksThroughTheWorkFolderHarmNothingOutsideIt) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
@@ -215,7 +218,7 @@ TEST_F(WorkArea, AttacksThroughTheWorkFolderHarmNothingOutsideIt) {
     SCOPED_TRACE(c.what);
     RemoveWorkDir(files, workDir);
     for (const Text& moved : {workDir + u".moved", packageDir + u"sub.moved", packageDir + u"32.moved"}) {
-      if (std::filesystem::exists(NativePath(moved))) std::filesystem::remove_all(NativePath(moved));
+      if (std::filesystem::exists(FsPath(moved))) std::filesystem::remove_all(FsPath(moved));
     }
     files.SetAttributes(victim + u"keep.txt", kAttributeNormal);
     ASSERT_TRUE(WriteWhole(files, victim + u"keep.txt", "keep"));
@@ -237,7 +240,7 @@ TEST_F(WorkArea, AttacksThroughTheWorkFolderHarmNothingOutsideIt) {
 #endif
 
 // A name of thousands of parts once took minutes and gigabytes to unpack.
-TEST_F(WorkArea, AbsurdEntryNamesAreRefusedBeforeAnythingIsWritten) {
+TEST_F(WorkAreaTest, AbsurdEntryNamesAreRefusedBeforeAnythingIsWritten) {
   std::string deep;
   for (int part = 0; part < 32766; ++part) deep += "a/";
   deep += "f";
@@ -246,7 +249,7 @@ TEST_F(WorkArea, AbsurdEntryNamesAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(Tree(files, packageDir), std::set<Text>{});
 }
 
-TEST_F(WorkArea, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
+TEST_F(WorkAreaTest, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
   Unpack(ZipBuilder().Add("32/1.cpg", "a").Add("deep/er/still/x", "b").Add("empty/", "", 0).Build());
   ASSERT_TRUE(files.SetAttributes(packageDir + u"32\\1.cpg", kAttributeReadOnly));
   ASSERT_TRUE(files.SetAttributes(packageDir + u"deep\\er", kAttributeReadOnly));
@@ -257,22 +260,22 @@ TEST_F(WorkArea, RemovesTheWholeTreeReadOnlyAndHiddenEntriesIncluded) {
   EXPECT_EQ(files.Attributes(root.path() + u"cpginstall"), kInvalidAttributes);
 }
 
-TEST_F(WorkArea, RemovingAWorkFolderThatIsNotThereDoesNothing) {
+TEST_F(WorkAreaTest, RemovingAWorkFolderThatIsNotThereDoesNothing) {
   RemoveWorkDir(files, workDir);
   ASSERT_TRUE(WriteWhole(files, root.path() + u"cpginstall", "a file, not a folder"));
   RemoveWorkDir(files, workDir);
   EXPECT_EQ(ReadWhole(files, root.path() + u"cpginstall"), "a file, not a folder");
 }
 
-TEST_F(WorkArea, AFileHeldOpenStaysWithTheFoldersAboveIt) {
+TEST_F(WorkAreaTest, AFileHeldOpenStaysWithTheFoldersAboveIt) {
   Unpack(ZipBuilder().Add("CT.exe", "tool").Add("32/1.cpg", "a").Add("install.ini", "b").Build());
   const Text locked = packageDir + u"CT.exe";
 #ifdef _WIN32
-  HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(locked.c_str()), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  ScopedHandle handle(CreateFileW(reinterpret_cast<const wchar_t*>(locked.c_str()), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(handle.valid());
   RemoveWorkDir(files, workDir);
-  CloseHandle(handle);
+  handle.reset();
 #else
   // Linux lets a file go that another process holds open; the harness refuses
   // to delete it, as Windows refuses for a file opened without delete sharing.
@@ -284,7 +287,7 @@ TEST_F(WorkArea, AFileHeldOpenStaysWithTheFoldersAboveIt) {
                                                       u"cpginstall\\install\\CT.exe"}));
 }
 
-TEST_F(WorkArea, ALinkInsideTheWorkFolderGoesButNotWhatItLeadsTo) {
+TEST_F(WorkAreaTest, ALinkInsideTheWorkFolderGoesButNotWhatItLeadsTo) {
   TempFolder elsewhere;
   ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"keep.txt", "keep"));
   ASSERT_TRUE(files.MakeFolder(elsewhere.path() + u"sub"));
@@ -298,7 +301,7 @@ TEST_F(WorkArea, ALinkInsideTheWorkFolderGoesButNotWhatItLeadsTo) {
   EXPECT_EQ(Tree(files, elsewhere.path()), (std::set<Text>{u"keep.txt", u"sub\\"}));
 }
 
-TEST_F(WorkArea, AWorkFolderThatIsALinkIsRemovedAsALinkOnly) {
+TEST_F(WorkAreaTest, AWorkFolderThatIsALinkIsRemovedAsALinkOnly) {
   TempFolder elsewhere;
   ASSERT_TRUE(WriteWhole(files, elsewhere.path() + u"keep.txt", "keep"));
   if (!MakeFolderLink(workDir, elsewhere.path())) GTEST_SKIP() << "this system cannot make folder links";
@@ -307,17 +310,20 @@ TEST_F(WorkArea, AWorkFolderThatIsALinkIsRemovedAsALinkOnly) {
   EXPECT_EQ(ReadWhole(files, elsewhere.path() + u"keep.txt"), "keep");
 }
 
-// Stands for a temporary folder that Windows names with short components.
-class ShortTempFolders : public SystemFolders {
+// Stands for a temporary folder that Windows names with short components;
+// the machine turns it into its long form.
+class ShortTempFolders : public Folders {
  public:
   explicit ShortTempFolders(Text temp) : temp_(std::move(temp)) {}
   Text TempPath() override { return temp_; }
+  Text LongPathName(const Text& path) override { return MachineFolders().LongPathName(path); }
+  bool SpecialFolderPath(int csidl, Text* path) override { return MachineFolders().SpecialFolderPath(csidl, path); }
 
  private:
   Text temp_;
 };
 
-TEST_F(WorkArea, TheWorkFolderIsNamedWithTheTemporaryFoldersLongNames) {
+TEST_F(WorkAreaTest, TheWorkFolderIsNamedWithTheTemporaryFoldersLongNames) {
   const Text longTemp = root.path() + u"A temporary folder with a long name\\";
   ASSERT_TRUE(files.MakeFolder(longTemp));
   Text shortTemp;

@@ -8,33 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "package/memory_file.h"
 #include "platform/error.h"
 #include "tests/support/zip_builder.h"
 
 namespace {
-
-class MemoryFile : public ReadableFile {
- public:
-  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() override { return bytes_.size(); }
-  bool ReadAt(uint64_t offset, void* data, size_t size) override {
-    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
-    std::memcpy(data, bytes_.data() + offset, size);
-    return true;
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
-class StringSink : public EntrySink {
- public:
-  bool Write(const void* data, size_t size) override {
-    text.append(static_cast<const char*>(data), size);
-    return true;
-  }
-  std::string text;
-};
 
 struct Extracted {
   Text name;
@@ -48,7 +26,7 @@ std::vector<Extracted> ExtractAll(const ZipImage& image) {
   for (const ZipEntry& entry : reader.Entries()) {
     StringSink sink;
     reader.Extract(entry, sink);
-    all.push_back({entry.name, sink.text});
+    all.push_back({entry.name, sink.bytes});
   }
   return all;
 }
@@ -107,28 +85,11 @@ const size_t kBoundarySizes[] = {0,
                                  2 * kBuffer + 1,
                                  2 * kBuffer + 258};
 
-std::string DeflateAt(const std::string& data, int level) {
-  z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("deflateInit2");
-  }
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (status != Z_STREAM_END) throw std::runtime_error("deflate");
-  return out;
-}
-
 // One entry, stored (level -1 here) or deflated at the level, as an archive.
 ZipImage OneEntry(const std::string& data, int level) {
   if (level < 0) return ZipBuilder().Add("entry.bin", data, 0).Build();
   const uint32_t size = static_cast<uint32_t>(data.size());
-  ZipImage image = ZipBuilder().AddEncoded("entry.bin", DeflateAt(data, level), 8, size).Build();
+  ZipImage image = ZipBuilder().AddEncoded("entry.bin", DeflateRaw(data, level), 8, size).Build();
   const auto* bytes = reinterpret_cast<const Bytef*>(data.data());
   image.PutCrc(0, static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), bytes, data.size())));
   return image;
@@ -168,7 +129,7 @@ TEST(ZipReader, ExtractsEntriesOfEverySizeAroundItsBuffers) {
 std::string RandomDeflatingTo(size_t compressed, int level) {
   size_t size = compressed;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const size_t actual = DeflateAt(RandomBytes(size, 5), level).size();
+    const size_t actual = DeflateRaw(RandomBytes(size, 5), level).size();
     if (actual == compressed) break;
     size = size + compressed - actual;
   }
@@ -237,7 +198,8 @@ TEST(ZipReader, ARefusingSinkStopsTheExtractionNamingTheEntry) {
    public:
     bool Write(const void*, size_t) override { return false; }
   } sink;
-  MemoryFile file(ZipBuilder().Add("32/1.cpg", Compressible(5000)).Build().bytes);
+  const ZipImage image = ZipBuilder().Add("32/1.cpg", Compressible(5000)).Build();
+  MemoryFile file(image.bytes);
   ZipReader reader(file);
   try {
     reader.Extract(reader.Entries()[0], sink);

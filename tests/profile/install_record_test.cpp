@@ -8,7 +8,8 @@
 
 #include "platform/error.h"
 #include "platform/force_folders.h"
-#include "tests/profile/test_files.h"
+#include "tests/fakes/fake_folders.h"
+#include "tests/support/machine.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
@@ -22,50 +23,6 @@ const Text kCaption = u"Kavro插件V1.20";
 const Text kPath64 = u"C:\\Программы\\科雷尔\\Draw\\Plugins64\\Pelmo.cpg";
 const Text kPath32 = u"C:\\Программы\\科雷尔 (x86)\\Draw\\Plugins\\Pelmo.cpg";
 
-class NoRegistry : public Registry {
- public:
-  bool OpenKey(const Text&, uint32_t, RegKey*) override { return false; }
-  bool QueryInfoKey(RegKey, uint32_t*, uint32_t*) override { return false; }
-  bool EnumKey(RegKey, uint32_t, uint32_t, Text*) override { return false; }
-  bool QueryValue(RegKey, const Text&, uint32_t*, std::vector<uint8_t>*, uint32_t*) override { return false; }
-  void CloseKey(RegKey) override {}
-};
-
-class NoWow64 : public Wow64 {
- public:
-  bool ProcessIs64Bit() override { return false; }
-  std::optional<bool> IsWow64Process() override { return std::nullopt; }
-  std::optional<uint16_t> NativeProcessorArchitecture() override { return std::nullopt; }
-  bool DisableFsRedirection(void**) override { return false; }
-  bool RevertFsRedirection(void*) override { return false; }
-};
-
-class NoResources : public Resources {
- public:
-  bool Rcdata(const Text&, std::span<const uint8_t>*) override { return false; }
-};
-
-class NoProcesses : public Processes {
- public:
-  bool Snapshot(std::vector<ProcessEntry>*) override { return false; }
-  bool InThisSession(uint32_t) override { return false; }
-  std::unique_ptr<RunningProcess> Open(uint32_t) override { return nullptr; }
-  void Sleep(uint32_t) override {}
-};
-
-// The roaming application-data folder of the test; an empty one is not found.
-class AppDataFolders : public Folders {
- public:
-  Text TempPath() override { return Text(); }
-  Text LongPathName(const Text&) override { return Text(); }
-  bool SpecialFolderPath(int csidl, Text* path) override {
-    if (csidl != kCsidlAppData || appData.empty()) return false;
-    *path = appData;
-    return true;
-  }
-  Text appData;
-};
-
 // The message of the Error that the action raises; empty when it raises none.
 Text ErrorOf(const std::function<void()>& action) {
   try {
@@ -78,97 +35,97 @@ Text ErrorOf(const std::function<void()>& action) {
 
 class InstallRecordTest : public ::testing::Test {
  protected:
-  ProfileFile Open(const Text& appData) {
+  InstallRecord Open(const Text& appData) {
     folders_.appData = appData;
-    Platform platform{registry_, wow64_, files_, folders_, resources_, TestProfileApi(), processes_};
-    return OpenInstallRecord(platform);
+    return OpenInstallRecord(folders_, files_, MachineProfiles(1252));
   }
-  ProfileFile Open() { return Open(appData_); }
+  InstallRecord Open() { return Open(appData_); }
+  // The record's file read as a plain profile file.
+  ProfileFile FileOf(const InstallRecord& record) { return ProfileFile(MachineProfiles(1252), record.FileName()); }
 
   TempFolder temp_;
   const Text appData_ = temp_.path() + u"Users\\me\\AppData\\Roaming";
-  FileSystem& files_ = SystemPlatform().files;
+  FileSystem& files_ = MachineFiles();
 
  private:
-  NoRegistry registry_;
-  NoWow64 wow64_;
-  AppDataFolders folders_;
-  NoResources resources_;
-  NoProcesses processes_;
+  FakeFolders folders_;
 };
 
 TEST_F(InstallRecordTest, FreshProfileMakesTheFoldersButNoFile) {
-  ProfileFile record = Open();
-  EXPECT_EQ(ToUtf8(SettingsDir), ToUtf8(appData_ + u"\\Kavro\\settings\\"));
-  EXPECT_EQ(ToUtf8(record.FileName()), ToUtf8(SettingsDir + u"Pelmo.ini"));
-  EXPECT_TRUE(FolderExists(files_, SettingsDir));
-  EXPECT_FALSE(record.SectionExists(kInstalled));
-  EXPECT_EQ(record.ReadString(kInstalled, u"X8_64", u""), u"");
+  InstallRecord record = Open();
+  EXPECT_EQ(ToUtf8(record.SettingsDir()), ToUtf8(appData_ + u"\\Kavro\\settings\\"));
+  EXPECT_EQ(ToUtf8(record.FileName()), ToUtf8(record.SettingsDir() + u"Pelmo.ini"));
+  EXPECT_EQ(ToUtf8(record.CompanionToolPath()), ToUtf8(record.SettingsDir() + u"CT.exe"));
+  EXPECT_TRUE(FolderExists(files_, record.SettingsDir()));
+  EXPECT_FALSE(record.AnyInstalled());
+  EXPECT_EQ(record.InstalledFile(u"X8_64"), u"");
   // Erasing from a missing record succeeds and leaves no file behind, so that
   // the first install still creates it as UTF-16.
-  record.DeleteKey(kInstalled, u"X8_64");
-  record.EraseSection(kInstalled);
-  EXPECT_FALSE(ReadBytes(record.FileName()));
+  record.Forget(u"X8_64");
+  record.ForgetAll();
+  EXPECT_FALSE(ReadTestFile(record.FileName()));
 }
 
 TEST_F(InstallRecordTest, ChineseNamesAndPathsReadBackAsWritten) {
-  ProfileFile record = Open();
-  record.WriteString(kInstalled, u"X8_32", kPath32);
-  record.WriteString(kInstalled, u"X8_64", u"C:\\old\\Pelmo.cpg");
-  record.WriteString(kInstalled, u"X8_64", kPath64);
-  record.WriteString(kVersion, u"ID", kCaption);
-  ASSERT_TRUE(ReadBytes(record.FileName()));
-  EXPECT_TRUE(ReadBytes(record.FileName())->starts_with("\xFF\xFE"));
+  InstallRecord record = Open();
+  record.NoteInstalled(u"X8_32", kPath32);
+  record.NoteInstalled(u"X8_64", u"C:\\old\\Pelmo.cpg");
+  record.NoteInstalled(u"X8_64", kPath64);
+  record.NoteRelease(kCaption);
+  ASSERT_TRUE(ReadTestFile(record.FileName()));
+  EXPECT_TRUE(ReadTestFile(record.FileName())->starts_with("\xFF\xFE"));
 
   // The next start reads the same file afresh.
-  ProfileFile next = Open();
-  EXPECT_TRUE(next.SectionExists(kInstalled));
-  EXPECT_EQ(next.ReadSection(kInstalled), (std::vector<Text>{u"X8_32", u"X8_64"}));
-  EXPECT_EQ(ToUtf8(next.ReadString(kInstalled, u"X8_64", u"")), ToUtf8(kPath64));
-  EXPECT_EQ(ToUtf8(next.ReadString(kInstalled, u"X8_32", u"")), ToUtf8(kPath32));
-  EXPECT_EQ(ToUtf8(next.ReadString(kVersion, u"ID", u"")), ToUtf8(kCaption));
+  InstallRecord next = Open();
+  EXPECT_TRUE(next.AnyInstalled());
+  EXPECT_EQ(next.InstalledEditions(), (std::vector<Text>{u"X8_32", u"X8_64"}));
+  EXPECT_EQ(ToUtf8(next.InstalledFile(u"X8_64")), ToUtf8(kPath64));
+  EXPECT_EQ(ToUtf8(next.InstalledFile(u"X8_32")), ToUtf8(kPath32));
+  EXPECT_EQ(ToUtf8(FileOf(next).ReadString(kVersion, u"ID", u"")), ToUtf8(kCaption));
 
   // Uninstalling: every key, then the section; the version note stays.
-  for (const Text& key : next.ReadSection(kInstalled)) next.DeleteKey(kInstalled, key);
-  next.EraseSection(kInstalled);
-  EXPECT_FALSE(next.SectionExists(kInstalled));
-  EXPECT_EQ(ToUtf8(next.ReadString(kVersion, u"ID", u"")), ToUtf8(kCaption));
-  EXPECT_EQ(ReadBytes(next.FileName()), Utf16File(u"[版本号]\r\nID=" + kCaption + u"\r\n"));
-  next.EraseSection(kInstalled);
+  for (const Text& key : next.InstalledEditions()) next.Forget(key);
+  next.ForgetAll();
+  EXPECT_FALSE(next.AnyInstalled());
+  EXPECT_EQ(ToUtf8(FileOf(next).ReadString(kVersion, u"ID", u"")), ToUtf8(kCaption));
+  EXPECT_EQ(ReadTestFile(next.FileName()), Utf16File(u"[版本号]\r\nID=" + kCaption + u"\r\n"));
+  next.ForgetAll();
 }
 
 // Why the record file is created as UTF-16: the profile functions create a
 // missing file in the ANSI code page, which under 1252 keeps no Chinese.
 TEST_F(InstallRecordTest, PlainProfileFileCreatedInTheAnsiCodePageLosesChinese) {
-  ProfileFile plain(TestProfileApi(), temp_.path() + u"plain.ini");
+  ProfileFile plain(MachineProfiles(1252), temp_.path() + u"plain.ini");
   plain.WriteString(kInstalled, u"X8_64", kPath64);
   EXPECT_FALSE(plain.SectionExists(kInstalled));
   EXPECT_EQ(plain.ReadSection(u"???"), std::vector<Text>{u"X8_64"});
 }
 
 TEST_F(InstallRecordTest, ExistingFileKeepsItsEncoding) {
-  ProfileFile record = Open();
-  WriteBytes(record.FileName(), "[a]\r\nk=1\r\n");
-  record.WriteString(u"a", u"m", u"2");
-  record.EraseSection(u"missing");
-  EXPECT_EQ(ReadBytes(record.FileName()), "[a]\r\nk=1\r\nm=2\r\n"s);
+  InstallRecord record = Open();
+  WriteTestFile(record.FileName(), "[a]\r\nk=1\r\n");
+  ProfileFile file(MachineProfiles(1252), record.FileName(), files_);
+  file.WriteString(u"a", u"m", u"2");
+  file.EraseSection(u"missing");
+  EXPECT_EQ(ReadTestFile(record.FileName()), "[a]\r\nk=1\r\nm=2\r\n"s);
 }
 
 TEST_F(InstallRecordTest, UnwritableRecordRaisesWithItsFullPath) {
-  ProfileFile record = Open();
+  InstallRecord record = Open();
   // A folder standing where the file belongs (a read-only attribute does not stop root under Wine).
-  CreateFolders(record.FileName());
+  MakeTestFolder(record.FileName());
   const Text expected = u"Unable to write to " + record.FileName();
-  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.WriteString(kInstalled, u"X8_64", kPath64); })), ToUtf8(expected));
-  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.EraseSection(kInstalled); })), ToUtf8(expected));
-  EXPECT_EQ(ErrorOf([&] { record.DeleteKey(kInstalled, u"X8_64"); }), u"");
+  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.NoteInstalled(u"X8_64", kPath64); })), ToUtf8(expected));
+  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.NoteRelease(kCaption); })), ToUtf8(expected));
+  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.ForgetAll(); })), ToUtf8(expected));
+  EXPECT_EQ(ErrorOf([&] { record.Forget(u"X8_64"); }), u"");
 }
 
 TEST_F(InstallRecordTest, SettingsFolderThatCannotBeMadeFailsAtTheFirstWrite) {
-  WriteBytes(temp_.path() + u"blocker", "a file, not a folder");
-  ProfileFile record = Open(temp_.path() + u"blocker");
-  EXPECT_FALSE(FolderExists(files_, SettingsDir));
-  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.WriteString(kVersion, u"ID", kCaption); })),
+  WriteTestFile(temp_.path() + u"blocker", "a file, not a folder");
+  InstallRecord record = Open(temp_.path() + u"blocker");
+  EXPECT_FALSE(FolderExists(files_, record.SettingsDir()));
+  EXPECT_EQ(ToUtf8(ErrorOf([&] { record.NoteRelease(kCaption); })),
             ToUtf8(u"Unable to write to " + record.FileName()));
 }
 
@@ -200,45 +157,45 @@ TEST_F(InstallRecordTest, LinksUnderTheRoamingFolderAreRefusedAndNothingIsWritte
     TempFolder roaming;
     TempFolder elsewhere;
     const Text appData = roaming.path() + u"Roaming";
-    WriteBytes(elsewhere.path() + u"victim.dll", "keep");
-    const std::filesystem::path link = NativePath(appData + c.link);
+    WriteTestFile(elsewhere.path() + u"victim.dll", "keep");
+    const std::filesystem::path link = FsPath(appData + c.link);
     std::filesystem::create_directories(link.parent_path());
     if (c.toFile) {
-      std::filesystem::create_symlink(NativePath(elsewhere.path() + u"victim.dll"), link);
+      std::filesystem::create_symlink(FsPath(elsewhere.path() + u"victim.dll"), link);
     } else {
-      std::filesystem::create_directory_symlink(NativePath(elsewhere.path()), link);
+      std::filesystem::create_directory_symlink(FsPath(elsewhere.path()), link);
     }
     const Text message = ErrorOf([&] { Open(appData); });
     EXPECT_NE(message.find(u"\"" + appData + c.link + u"\" is a link"), Text::npos) << ToUtf8(message);
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath(elsewhere.path()))) {
+    for (const auto& entry : std::filesystem::directory_iterator(FsPath(elsewhere.path()))) {
       names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"victim.dll"});
-    EXPECT_EQ(ReadBytes(elsewhere.path() + u"victim.dll"), "keep");
+    EXPECT_EQ(ReadTestFile(elsewhere.path() + u"victim.dll"), "keep");
   }
 }
 #endif
 
 TEST_F(InstallRecordTest, SpecialFolderThatIsNotFoundIsEmpty) {
-  AppDataFolders folders;
+  FakeFolders folders;
   EXPECT_EQ(GetSpecialFolderPath(folders, kCsidlAppData), u"");
   folders.appData = u"C:\\Users\\me\\AppData\\Roaming";
   EXPECT_EQ(GetSpecialFolderPath(folders, kCsidlAppData), folders.appData);
 }
 
 TEST_F(InstallRecordTest, ValueIsCutAt2047Characters) {
-  ProfileFile record = Open();
+  InstallRecord record = Open();
   const Text longValue(3000, u'界');
-  record.WriteString(kInstalled, u"X8_64", longValue);
-  EXPECT_EQ(record.ReadString(kInstalled, u"X8_64", u""), longValue.substr(0, 2047));
+  record.NoteInstalled(u"X8_64", longValue);
+  EXPECT_EQ(record.InstalledFile(u"X8_64"), longValue.substr(0, 2047));
 }
 
 TEST_F(InstallRecordTest, SectionLineWithoutKeysCountsAsAbsent) {
-  ProfileFile record = Open();
-  WriteBytes(record.FileName(), Utf16File(u"[已安装]\r\n[版本号]\r\nID=x\r\n"));
-  EXPECT_FALSE(record.SectionExists(kInstalled));
-  EXPECT_TRUE(record.SectionExists(kVersion));
+  InstallRecord record = Open();
+  WriteTestFile(record.FileName(), Utf16File(u"[已安装]\r\n[版本号]\r\nID=x\r\n"));
+  EXPECT_FALSE(record.AnyInstalled());
+  EXPECT_TRUE(FileOf(record).SectionExists(kVersion));
 }
 
 TEST(ProfileFile, ReadSectionListsEveryKeyHoweverMany) {
@@ -249,17 +206,17 @@ TEST(ProfileFile, ReadSectionListsEveryKeyHoweverMany) {
     keys.push_back(u"键_" + FromUtf8(std::to_string(1000 - i)));
     content += keys.back() + u"=v\r\n";
   }
-  WriteBytes(temp.path() + u"many.ini", Utf16File(content));
-  ProfileFile file(TestProfileApi(), temp.path() + u"many.ini");
+  WriteTestFile(temp.path() + u"many.ini", Utf16File(content));
+  ProfileFile file(MachineProfiles(1252), temp.path() + u"many.ini");
   EXPECT_EQ(file.ReadSection(u"s"), keys);
 }
 
 TEST(ProfileFile, ReadBoolReadsWholeNumbers) {
   TempFolder temp;
   const Text path = temp.path() + u"flags.ini";
-  WriteBytes(path, "[f]\r\none=1\r\nminus=-1\r\nhex=0x10\r\ndollar=$1F\r\nspaced= 2\r\nzero=0\r\nbare=0x\r\n"
+  WriteTestFile(path, "[f]\r\none=1\r\nminus=-1\r\nhex=0x10\r\ndollar=$1F\r\nspaced= 2\r\nzero=0\r\nbare=0x\r\n"
                    "word=yes\r\ntail=1x\r\nempty=\r\nquoted=\"7\"\r\n");
-  ProfileFile file(TestProfileApi(), path);
+  ProfileFile file(MachineProfiles(1252), path);
   for (const char16_t* key : {u"one", u"minus", u"hex", u"dollar", u"spaced", u"quoted"}) {
     EXPECT_TRUE(file.ReadBool(u"f", key, false)) << ToUtf8(key);
   }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/profile/test_files.h"
+#include "tests/support/machine.h"
+#include "tests/support/test_files.h"
 #include "tests/support/temp_folder.h"
 
 using namespace std::string_literals;
@@ -171,13 +172,9 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// Windows' own functions answer in the system's code page (1252 under Wine).
 bool RunsHere(const Case& c) {
-#ifdef _WIN32
-  return c.runs == Runs::kEverywhere && c.codePage == 1252;
-#else
-  (void)c;
-  return true;
-#endif
+  return MachineProfilesAreTheEngine() || (c.runs == Runs::kEverywhere && c.codePage == 1252);
 }
 
 TEST(ProfileConformance, AnswersAsWindows) {
@@ -187,15 +184,15 @@ TEST(ProfileConformance, AnswersAsWindows) {
     if (!RunsHere(c)) continue;
     SCOPED_TRACE(c.name);
     Text path = folder.path() + u"case" + FromUtf8(std::to_string(index++)) + u".ini";
-    if (c.before) WriteBytes(path, *c.before);
-    ProfileApi& api = TestProfileApi(c.codePage);
+    if (c.before) WriteTestFile(path, *c.before);
+    ProfileApi& api = MachineProfiles(c.codePage);
     if (c.op == Op::kRead) {
       std::u16string buffer(std::max<size_t>(c.size, c.buffer.size()) + 2, u'\xCCCC');
       EXPECT_EQ(api.GetString(c.section, c.key, c.text, buffer.data(), c.size, path.c_str()), c.answer);
       EXPECT_EQ(ToUtf8(buffer.substr(0, c.buffer.size())), ToUtf8(c.buffer));
     } else {
       EXPECT_EQ(api.WriteString(c.section, c.key, c.text, path.c_str()), c.answer != 0);
-      EXPECT_EQ(ReadBytes(path), c.after);
+      EXPECT_EQ(ReadTestFile(path), c.after);
     }
   }
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/profile_file.h"
-#include "tests/profile/test_files.h"
+#include "tests/support/machine.h"
+#include "tests/support/test_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -41,15 +42,15 @@ std::string ShippedInstallIni() {
 
 class ShippedConfig : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(path_, ShippedInstallIni()); }
+  void SetUp() override { WriteTestFile(path_, ShippedInstallIni()); }
   TempFolder temp_;
   const Text path_ = temp_.path() + u"install.ini";
 };
 
-#ifndef _WIN32
 // Wine runs with code page 1252; the engine reads the file as a Chinese Windows does.
 TEST_F(ShippedConfig, ReadsCompletelyInCodePage936) {
-  ProfileFile config(TestProfileApi(936), path_);
+  if (!MachineProfilesAreTheEngine()) GTEST_SKIP() << "Windows' profile functions read in the system's code page";
+  ProfileFile config(MachineProfiles(936), path_);
   std::vector<Text> keys;
   for (const char* edition : kEditions) {
     const Text key = FromUtf8(edition);
@@ -64,10 +65,9 @@ TEST_F(ShippedConfig, ReadsCompletelyInCodePage936) {
   EXPECT_EQ(config.ReadSection(u"支持"), keys);
   EXPECT_EQ(config.ReadString(u"配置", u"标题", u""), u"Kavro插件安装");
 }
-#endif
 
 TEST_F(ShippedConfig, FindsNoSupportSectionInCodePage1252) {
-  ProfileFile config(TestProfileApi(1252), path_);
+  ProfileFile config(MachineProfiles(1252), path_);
   EXPECT_FALSE(config.SectionExists(u"支持"));
   for (const char* edition : kEditions) {
     EXPECT_FALSE(config.ReadBool(u"支持", FromUtf8(edition), false)) << edition;

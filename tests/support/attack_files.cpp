@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -158,20 +158,20 @@ AttackFiles::When Deleting(Text path) {
 }
 
 void SwapFolderForLink(const Text& path, const Text& target) {
-  const fs::path folder = NativePath(Bare(path));
+  const fs::path folder = FsPath(Bare(path));
   fs::path aside = folder;
   aside += ".moved";
   std::error_code error;
   fs::rename(folder, aside, error);
-  fs::create_directory_symlink(NativePath(Bare(target)), folder, error);
+  fs::create_directory_symlink(FsPath(Bare(target)), folder, error);
 }
 
 void ReplaceFile(const Text& path, const std::string& bytes) {
   std::error_code error;
-  fs::remove(NativePath(path), error);
+  fs::remove(FsPath(path), error);
   WriteTestFile(path, bytes);
 }
 
 void EditRecord(const Text& path, const Text& section, const Text& key, const Text& value) {
-  SystemPlatform().profiles.WriteString(section.c_str(), key.c_str(), value.c_str(), path.c_str());
+  MachineProfiles(936).WriteString(section.c_str(), key.c_str(), value.c_str(), path.c_str());
 }

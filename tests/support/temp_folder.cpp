@@ -1,14 +1,13 @@
 #include "tests/support/temp_folder.h"
 
-#include "tests/support/test_files.h"
-
 #include <atomic>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <string>
 
-namespace fs = std::filesystem;
+#include "tests/support/machine.h"
 
+namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
@@ -18,13 +17,7 @@ TempFolder::TempFolder() {
     fs::path candidate = base / ("kavro-test-" + std::to_string(run) + "-" + std::to_string(counter++));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
-#ifdef _WIN32
-      std::wstring wide = candidate.wstring();
-      path_.assign(wide.begin(), wide.end());
-      path_ += u'\\';
-#else
-      path_ = FromUtf8(candidate.string()) + u"\\";
-#endif
+      path_ = TextPath(candidate) + u"\\";
       return;
     }
   }
@@ -33,8 +26,8 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code error;
   // Read-only entries would stop the removal on Windows.
-  for (auto it = fs::recursive_directory_iterator(NativePath(path_), error); !error && it != fs::end(it); it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(FsPath(path_), error); !error && it != fs::end(it); it.increment(error)) {
     if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, error);
   }
-  fs::remove_all(NativePath(path_), error);
+  fs::remove_all(FsPath(path_), error);
 }

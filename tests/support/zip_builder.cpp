@@ -21,9 +21,9 @@ void AppendBytes(std::vector<uint8_t>& out, const std::string& bytes) { out.inse
 
 }  // namespace
 
-std::string DeflateRaw(const std::string& data) {
+std::string DeflateRaw(const std::string& data, int level) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2");
   }
   std::string out(deflateBound(&stream, data.size()), '\0');

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "package/zip_reader.h"
+
 struct ZipImage {
   std::vector<uint8_t> bytes;
   std::vector<size_t> localHeaders;    // offset of each entry's local header
@@ -52,8 +54,18 @@ class ZipBuilder {
   std::string comment_;
 };
 
-// A raw deflate stream (no zlib header or trailer) of the data.
-std::string DeflateRaw(const std::string& data);
+// A raw deflate stream (no zlib header or trailer) of the data, at a zlib level (9: the best compression).
+std::string DeflateRaw(const std::string& data, int level = 9);
+
+// Where a test collects what the archive reader extracts.
+class StringSink : public EntrySink {
+ public:
+  bool Write(const void* data, size_t size) override {
+    bytes.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  std::string bytes;
+};
 
 // Data that deflate cannot shrink, of the given size (the same for a seed).
 std::string RandomBytes(size_t size, uint32_t seed = 1);

@@ -7,7 +7,7 @@
 #include "editions/support_flags.h"
 #include "platform/code_page.h"
 #include "platform/error.h"
-#include "platform/portable/profile_engine.h"
+#include "platform/profile_engine.h"
 #include "platform/text_case.h"
 
 namespace {
@@ -171,9 +171,8 @@ class Linter {
     const Text root = SampleRoot(edition);
     result_.lines.push_back(label + u"supported, sample root " + root);
     std::optional<InstallPlan> plan;
-    bool flag = true;
     try {
-      BuildInstallPlan(file, kPackageDir, edition.key, root + u"Config", flag, plan);
+      plan = BuildInstallPlan(file, kPackageDir, edition.key, root + u"Config");
     } catch (const ::Error& error) {
       Error(u"[" + key + u"]: " + error.message + u" (the installer would stop at start)");
     }
@@ -245,11 +244,5 @@ bool IsUtf16Config(const std::string& config) { return config.size() >= 2 && con
 
 std::string ToUtf16Config(const std::string& config, unsigned codePage) {
   if (IsUtf16Config(config)) return config;
-  Text text = DecodeAnsi(config, codePage);
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
+  return "\xFF\xFE" + ToUtf16Le(DecodeAnsi(config, codePage));
 }

@@ -5,10 +5,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/file_descriptor.h"
 #include "tools/kavro-pack/native_files.h"
 
 namespace {
+
 Text SystemMessage(int error) { return FromUtf8(std::strerror(error)); }
+
+// A stream that owns the descriptor from then on; null with the system's message.
+FileHandle StreamOver(FileDescriptor fd, const char* mode, Text* systemMessage) {
+  std::FILE* file = fdopen(fd.get(), mode);
+  if (!file) {
+    *systemMessage = SystemMessage(errno);
+    return nullptr;
+  }
+  fd.release();
+  return FileHandle(file);
+}
+
 }  // namespace
 
 Text Display(const fs::path& path) { return FromUtf8(path.string()); }
@@ -20,27 +34,21 @@ bool IsLink(const fs::path& path) {
 }
 
 FileHandle OpenForReading(const fs::path& path, Text* systemMessage) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) {
     *systemMessage = errno == ELOOP ? Text(u"it is a symbolic link, which is never followed") : SystemMessage(errno);
     return nullptr;
   }
-  std::FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    *systemMessage = SystemMessage(errno);
-    close(fd);
-  }
-  return FileHandle(file);
+  return StreamOver(std::move(fd), "rb", systemMessage);
 }
 
 FileHandle CreateForWriting(const fs::path& path, bool executable, Text* systemMessage) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0777 : 0666);
-  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "w+b");
-  if (!file) {
+  FileDescriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0777 : 0666));
+  if (!fd.valid()) {
     *systemMessage = SystemMessage(errno);
-    if (fd >= 0) close(fd);
+    return nullptr;
   }
-  return FileHandle(file);
+  return StreamOver(std::move(fd), "w+b", systemMessage);
 }
 
 bool ReplaceWith(const fs::path& from, const fs::path& target, Text* systemMessage) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/win32/scoped_handle.h"
 #include "tools/kavro-pack/native_files.h"
 
 namespace {
@@ -13,9 +14,9 @@ Text SystemMessage(DWORD error) {
   DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                     FORMAT_MESSAGE_IGNORE_INSERTS,
                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const ScopedLocalMemory owned(buffer);
   Text message = length ? Text(reinterpret_cast<const char16_t*>(buffer), length) : u"Windows error " +
                                                                                          FromUtf8(std::to_string(error));
-  LocalFree(buffer);
   while (!message.empty() &&
          (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' ' || message.back() == u'.')) {
     message.pop_back();
@@ -23,12 +24,12 @@ Text SystemMessage(DWORD error) {
   return message;
 }
 
-std::FILE* StreamOver(HANDLE handle, int flags, const char* mode) {
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
+// A stream that owns the handle from then on; null when none can be made over it.
+std::FILE* StreamOver(ScopedHandle handle, int flags, const char* mode) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags);
+  if (fd < 0) return nullptr;
+  // The descriptor owns the handle now, and the stream the descriptor.
+  handle.release();
   std::FILE* file = _fdopen(fd, mode);
   if (!file) _close(fd);
   return file;
@@ -50,31 +51,30 @@ bool IsLink(const fs::path& path) {
 
 FileHandle OpenForReading(const fs::path& path, Text* systemMessage) {
   // Opened as the link itself, so that a link is seen rather than followed.
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  ScopedHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.valid()) {
     *systemMessage = SystemMessage(GetLastError());
     return nullptr;
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    CloseHandle(handle);
+  if (GetFileInformationByHandle(handle.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     *systemMessage = u"it is a link, which is never followed";
     return nullptr;
   }
-  std::FILE* file = StreamOver(handle, _O_RDONLY | _O_BINARY, "rb");
+  std::FILE* file = StreamOver(std::move(handle), _O_RDONLY | _O_BINARY, "rb");
   if (!file) *systemMessage = u"the file cannot be read";
   return FileHandle(file);
 }
 
 FileHandle CreateForWriting(const fs::path& path, bool, Text* systemMessage) {
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  ScopedHandle handle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) {
     *systemMessage = SystemMessage(GetLastError());
     return nullptr;
   }
-  std::FILE* file = StreamOver(handle, _O_RDWR | _O_BINARY, "w+b");
+  std::FILE* file = StreamOver(std::move(handle), _O_RDWR | _O_BINARY, "w+b");
   if (!file) *systemMessage = u"the file cannot be written";
   return FileHandle(file);
 }

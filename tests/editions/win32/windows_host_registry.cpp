@@ -6,18 +6,18 @@
 
 #include "../host_registry.h"
 #include "platform/win32/registry_win32.h"
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/wide.h"
 
 namespace {
 
 const Text kHostKey = u"SOFTWARE\\Corel\\CorelDRAW\\";
 
-const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
 void DeleteHostKey(uint32_t view) {
   HKEY corel = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Corel", 0, KEY_ALL_ACCESS | view, &corel) != ERROR_SUCCESS) return;
+  const ScopedHkey owned(corel);
   RegDeleteTreeW(corel, L"CorelDRAW");
-  RegCloseKey(corel);
 }
 
 class WindowsHostRegistry : public HostRegistry {
@@ -28,16 +28,15 @@ class WindowsHostRegistry : public HostRegistry {
   Registry& registry() override { return registry_; }
 
   void AddSubkey(uint32_t view, const Text& subkey) override {
-    HKEY key = Create(view, subkey);
-    if (key) RegCloseKey(key);
+    Create(view, subkey);
   }
 
   void SetValue(uint32_t view, const Text& subkey, const Text& name, uint32_t type,
                 const std::vector<uint8_t>& data) override {
-    HKEY key = Create(view, subkey);
-    if (!key) return;
-    EXPECT_EQ(RegSetValueExW(key, Wide(name), 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
-    RegCloseKey(key);
+    const ScopedHkey key = Create(view, subkey);
+    if (!key.valid()) return;
+    EXPECT_EQ(RegSetValueExW(key.get(), Wide(name), 0, type, data.data(), static_cast<DWORD>(data.size())),
+              ERROR_SUCCESS);
   }
 
  private:
@@ -46,12 +45,12 @@ class WindowsHostRegistry : public HostRegistry {
     DeleteHostKey(KEY_WOW64_32KEY);
   }
 
-  static HKEY Create(uint32_t view, const Text& subkey) {
+  static ScopedHkey Create(uint32_t view, const Text& subkey) {
     HKEY key = nullptr;
     LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(kHostKey + subkey), 0, nullptr, 0, KEY_ALL_ACCESS | view,
                                   nullptr, &key, nullptr);
     EXPECT_EQ(result, ERROR_SUCCESS) << "cannot create the test key " << ToUtf8(subkey);
-    return result == ERROR_SUCCESS ? key : nullptr;
+    return ScopedHkey(result == ERROR_SUCCESS ? key : nullptr);
   }
 
   Win32Registry registry_;
@@ -59,4 +58,10 @@ class WindowsHostRegistry : public HostRegistry {
 
 }  // namespace
 
-std::unique_ptr<HostRegistry> MakeWindowsHostRegistry() { return std::make_unique<WindowsHostRegistry>(); }
+std::vector<std::string> HostRegistryKinds() { return {"Memory", "Windows"}; }
+
+std::unique_ptr<HostRegistry> MakeHostRegistry(const std::string& kind) {
+  if (kind == "Memory") return MakeMemoryHostRegistry();
+  if (kind == "Windows") return std::make_unique<WindowsHostRegistry>();
+  return nullptr;
+}

@@ -16,8 +16,7 @@ TEST(Win32Wow64, AnswersOnA64BitWindows) {
 
 TEST(Win32Wow64, RedirectionSwitchesAreFoundAndPaired) {
   Win32Wow64 wow64;
-  EXPECT_TRUE(DisableFsRedirection(wow64));
-  EXPECT_TRUE(RevertFsRedirection(wow64));
+  { const FsRedirectionOff off(wow64); }
   void* saved = nullptr;
   EXPECT_TRUE(wow64.DisableFsRedirection(&saved));
   EXPECT_TRUE(wow64.RevertFsRedirection(saved));
