@@ -40,6 +40,7 @@ cp "$build/bench/bench_bare_window.exe" "$data/bare.exe"
 
 source tests/e2e/wine_env.sh
 cleanup() {
+  set +e  # end_wine's steps may fail harmlessly; each must still run
   end_wine
   [ -n "${WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
   return 0
