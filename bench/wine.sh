@@ -17,6 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-9}
+[ "$rounds" -ge 1 ] 2>/dev/null || { echo "usage: bench/wine.sh [rounds >= 1]" >&2; exit 2; }
 bash scripts/install-deps.sh >/dev/null
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target KavroSetup bench_launch bench_bare_window bench_required_unpack >/dev/null
