@@ -5,7 +5,7 @@
 #
 # - start-to-window: the installer with its sample package against
 #   bench_bare_window, the same window made by a program that does nothing else;
-# - unpacking: the installer's extra time with a large package (230 MiB in, 135
+# - unpacking: the installer's extra time with a large package (230 MiB in, 150
 #   MiB zipped) over the sample package, against the same difference for
 #   bench_required_unpack, which writes the archive copy, reads it back through
 #   the file, inflates, checks CRC-32 and writes each file;
