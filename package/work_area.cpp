@@ -132,21 +132,34 @@ void UnpackInto(OpenFolder& work, ReadableFile& archive, const WorkArea& area) {
   const Text& packageDir = area.PackageDir();
   Text systemMessage;
   std::unique_ptr<OpenFolder> package = EnterOrMake(work, kPackageFolderName, &systemMessage);
+  // The folder of the file before stays held, so that the files of one folder,
+  // the usual order, enter it once.
+  Text heldPath;
+  std::unique_ptr<OpenFolder> held;
   for (const ZipEntry& entry : reader.Entries()) {
     Text relative = entry.name;
     for (char16_t& c : relative) {
       if (c == u'/') c = u'\\';
     }
     if (!package) RaiseCannotCreate(packageDir + relative, systemMessage);
-    // Down the entry's folders one by one, each entered by handle.
-    std::unique_ptr<OpenFolder> owned;
+    const size_t begin = relative.find_last_of(u'\\') + 1;  // the entry's own name; 0 at the top
     OpenFolder* folder = package.get();
-    size_t begin = 0;
-    for (size_t cut = relative.find(u'\\'); cut != Text::npos; cut = relative.find(u'\\', begin)) {
-      owned = EnterOrMake(*folder, relative.substr(begin, cut - begin), &systemMessage);
-      if (!owned) RaiseCannotCreate(packageDir + relative, systemMessage);
-      folder = owned.get();
-      begin = cut + 1;
+    if (begin > 0 && held && relative.compare(0, begin, heldPath) == 0) {
+      folder = held.get();
+    } else if (begin > 0) {
+      // Down the entry's folders one by one, each entered by handle.
+      std::unique_ptr<OpenFolder> owned;
+      for (size_t from = 0, cut = relative.find(u'\\'); cut != Text::npos;
+           from = cut + 1, cut = relative.find(u'\\', from)) {
+        owned = EnterOrMake(*folder, relative.substr(from, cut - from), &systemMessage);
+        if (!owned) RaiseCannotCreate(packageDir + relative, systemMessage);
+        folder = owned.get();
+      }
+      // Not the folder of a folder entry: a file of its name may replace it while it is empty.
+      if (begin < relative.size()) {
+        held = std::move(owned);
+        heldPath = relative.substr(0, begin);
+      }
     }
     if (begin == relative.size()) continue;  // a folder entry
     std::unique_ptr<WritableFile> file = CreateReplacing(*folder, relative.substr(begin), packageDir + relative);

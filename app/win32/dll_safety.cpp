@@ -26,11 +26,13 @@ void LoadDllsFromSystemFolderOnly() {
   auto setDefault = LookUp<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"),
                                                        "SetDefaultDllDirectories");
   // Windows 8 and later, and 7 with KB2533623: the executable's own folder leaves the search.
+  // Where that holds, a load by name searches the system folder alone, and
+  // loading anything ahead of its time would only delay the window.
   if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
     // Older systems: at least the current folder leaves the search.
     SetDllDirectoryW(L"");
+    // Not KnownDLLs, and loaded by name when the first themed window is made.
+    PreloadFromSystemFolder(L"uxtheme.dll");
+    PreloadFromSystemFolder(L"dwmapi.dll");
   }
-  // Not KnownDLLs, and loaded by name when the first themed window is made.
-  PreloadFromSystemFolder(L"uxtheme.dll");
-  PreloadFromSystemFolder(L"dwmapi.dll");
 }

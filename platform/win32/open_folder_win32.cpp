@@ -54,12 +54,22 @@ bool Information(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
   return GetFileInformationByHandle(handle, info) != 0;
 }
 
+// The attributes alone. GetFileInformationByHandle also asks for the volume's
+// serial number, which under Wine is a round trip to another process: by far
+// the dearest step of entering a folder.
+bool AttributesOf(HANDLE handle, DWORD* attributes) {
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+  *attributes = basic.FileAttributes;
+  return true;
+}
+
 uint64_t IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
-bool IsRealFolder(const BY_HANDLE_FILE_INFORMATION& info) {
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+bool IsRealFolder(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 class Win32OpenFolder : public OpenFolder {
@@ -90,9 +100,15 @@ class Win32OpenFolder : public OpenFolder {
   std::unique_ptr<OpenFolder> OpenSubfolder(const Text& name, uint64_t id) override {
     ScopedHandle folder;
     if (Open(name, kFolderAccess, kHeldShare, FILE_OPEN, FILE_DIRECTORY_FILE, nullptr, &folder) != 0) return nullptr;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!Information(folder.get(), &info) || !IsRealFolder(info)) return nullptr;
-    if (id != 0 && IdentityOf(info) != id) return nullptr;
+    if (id == 0) {
+      DWORD attributes;
+      if (!AttributesOf(folder.get(), &attributes) || !IsRealFolder(attributes)) return nullptr;
+    } else {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!Information(folder.get(), &info) || !IsRealFolder(info.dwFileAttributes) || IdentityOf(info) != id) {
+        return nullptr;
+      }
+    }
     return std::make_unique<Win32OpenFolder>(std::move(folder));
   }
 
@@ -130,8 +146,8 @@ class Win32OpenFolder : public OpenFolder {
   std::unique_ptr<ReadableFile> OpenFile(const Text& name, Text* systemMessage) override {
     ScopedHandle file;
     DWORD error = Open(name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE, nullptr, &file);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (error == 0 && Information(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    DWORD attributes;
+    if (error == 0 && AttributesOf(file.get(), &attributes) && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       error = ERROR_CANT_ACCESS_FILE;
     }
     if (error != 0) {
@@ -149,11 +165,11 @@ class Win32OpenFolder : public OpenFolder {
     }
     // The handle is the entry itself, a link included, so its attributes are
     // the link's: clearing them reaches nothing beyond it.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (Information(entry.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    DWORD attributes;
+    if (AttributesOf(entry.get(), &attributes) && (attributes & FILE_ATTRIBUTE_READONLY)) {
       FILE_BASIC_INFO basic = {};
-      basic.FileAttributes = (info.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) & ~DWORD{FILE_ATTRIBUTE_DIRECTORY |
-                                                                                                 FILE_ATTRIBUTE_REPARSE_POINT};
+      basic.FileAttributes = (attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) & ~DWORD{FILE_ATTRIBUTE_DIRECTORY |
+                                                                                     FILE_ATTRIBUTE_REPARSE_POINT};
       if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
       SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof(basic));
     }
@@ -199,8 +215,8 @@ std::unique_ptr<OpenFolder> OpenFolderByPath(const Text& path, Text* systemMessa
     *systemMessage = SystemMessage(GetLastError());
     return nullptr;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!Information(folder.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  DWORD attributes;
+  if (!AttributesOf(folder.get(), &attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     *systemMessage = SystemMessage(ERROR_DIRECTORY);
     return nullptr;
   }
