@@ -4,14 +4,16 @@
 // no registry, no record, no library loads of its own.
 #include <windows.h>
 
+#include "app/win32/gdi_handles.h"
+
 namespace {
 
 int dpi = 96;
 int S(int value) { return MulDiv(value, dpi, 96); }
 
-HFONT Font(const wchar_t* face, int height, bool bold, BYTE charset) {
-  return CreateFontW(-S(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+ScopedFont Font(const wchar_t* face, int height, bool bold, BYTE charset) {
+  return ScopedFont(CreateFontW(-S(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
 void Control(HWND parent, const wchar_t* className, DWORD style, int id, const wchar_t* text, int left, int top,
@@ -23,11 +25,10 @@ void Control(HWND parent, const wchar_t* className, DWORD style, int id, const w
 
 void Label(HWND parent, int id, const wchar_t* text, int left, int top, HFONT font, bool enabled) {
   RECT bounds{};
-  HDC dc = GetDC(parent);
-  HGDIOBJ old = SelectObject(dc, font);
-  DrawTextW(dc, text, -1, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(parent, dc);
+  ScopedWindowDc dc = GetWindowDc(parent);
+  HGDIOBJ old = SelectObject(dc.get().dc, font);
+  DrawTextW(dc.get().dc, text, -1, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc.get().dc, old);
   Control(parent, L"STATIC", SS_LEFT | SS_NOPREFIX | (enabled ? 0 : WS_DISABLED), id, text, left, top,
           bounds.right, bounds.bottom, font);
 }
@@ -43,12 +44,10 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  HDC screen = GetDC(nullptr);
-  dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  HFONT windowFont = Font(L"Tahoma", 11, false, DEFAULT_CHARSET);
-  HFONT headlineFont = Font(L"微软雅黑", 13, true, ANSI_CHARSET);
-  HFONT smallFont = Font(L"微软雅黑", 12, false, ANSI_CHARSET);
+  dpi = GetDeviceCaps(GetWindowDc(nullptr).get().dc, LOGPIXELSY);
+  const ScopedFont windowFont = Font(L"Tahoma", 11, false, DEFAULT_CHARSET);
+  const ScopedFont headlineFont = Font(L"微软雅黑", 13, true, ANSI_CHARSET);
+  const ScopedFont smallFont = Font(L"微软雅黑", 12, false, ANSI_CHARSET);
 
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -66,8 +65,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
                                 (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
                                 width, height, nullptr, nullptr, instance, nullptr);
 
-  Label(window, 130, L"支持CDR X4—2018 32 _ 64位版本", S(34), S(4), headlineFont, true);
-  Control(window, L"BUTTON", BS_GROUPBOX | WS_GROUP, 100, L"", S(4), S(25), S(273), S(131), windowFont);
+  Label(window, 130, L"支持CDR X4—2018 32 _ 64位版本", S(34), S(4), headlineFont.get(), true);
+  Control(window, L"BUTTON", BS_GROUPBOX | WS_GROUP, 100, L"", S(4), S(25), S(273), S(131), windowFont.get());
   struct Box {
     int left, top, width;
     const wchar_t* caption;
@@ -79,12 +78,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   int id = 101;
   for (const Box& b : kBoxes) {
     Control(window, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, id++, b.caption, S(b.left) + S(4), S(b.top) + S(25),
-            S(b.width), S(17), windowFont);
+            S(b.width), S(17), windowFont.get());
   }
-  Control(window, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 120, L"安装", S(203), S(164), S(74), S(25), windowFont);
+  Control(window, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 120, L"安装", S(203), S(164), S(74), S(25), windowFont.get());
   Control(window, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 121, L"卸载", S(17), S(164), S(74), S(25),
-          smallFont);
-  Label(window, 131, L"安装程序：Kavro 插件开发组", S(63), S(198), smallFont, false);
+          smallFont.get());
+  Label(window, 131, L"安装程序：Kavro 插件开发组", S(63), S(198), smallFont.get(), false);
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);
@@ -94,8 +93,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  DeleteObject(windowFont);
-  DeleteObject(headlineFont);
-  DeleteObject(smallFont);
   return 0;
 }

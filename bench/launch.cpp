@@ -22,6 +22,8 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/win32/scoped_handle.h"
+
 namespace {
 
 constexpr DWORD kLongestWait = 120000;
@@ -98,6 +100,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!CreateProcessW(argv[2], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
     return Fail("cannot start the program", nullptr);
   }
+  const ScopedHandle process(child.hProcess), thread(child.hThread);
   Memory memory(child.hProcess);
   const ULONGLONG deadline = GetTickCount64() + kLongestWait;
   if (window) {
@@ -124,8 +127,6 @@ int wmain(int argc, wchar_t** argv) {
     DWORD code = 1;
     if (!GetExitCodeProcess(child.hProcess, &code) || code != 0) return Fail("the program failed", nullptr);
   }
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
   const double milliseconds = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
                               static_cast<double>(frequency.QuadPart);
   std::printf("%.1f %zu %zu\n", milliseconds, memory.PeakPrivateKib(), memory.PeakWorkingSetKib());

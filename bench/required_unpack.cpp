@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/scoped_handle.h"
+
 namespace {
 
 constexpr size_t kInputSize = 256 * 1024;
@@ -31,31 +33,28 @@ uint32_t Get32(const uint8_t* p) { return Get16(p) | static_cast<uint32_t>(Get16
 class File {
  public:
   explicit File(HANDLE handle) : handle_(handle) {
-    if (handle_ == INVALID_HANDLE_VALUE) Fail("cannot open a file");
+    if (!handle_.valid()) Fail("cannot open a file");
   }
-  ~File() { CloseHandle(handle_); }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
 
   void Write(const void* data, size_t size) {
     DWORD written = 0;
-    if (!WriteFile(handle_, data, static_cast<DWORD>(size), &written, nullptr) || written != size) Fail("cannot write");
+    if (!WriteFile(handle_.get(), data, static_cast<DWORD>(size), &written, nullptr) || written != size) Fail("cannot write");
   }
   void ReadAt(uint64_t offset, void* data, size_t size) {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(handle_, data, static_cast<DWORD>(size), &got, &at) || got != size) Fail("cannot read");
+    if (!ReadFile(handle_.get(), data, static_cast<DWORD>(size), &got, &at) || got != size) Fail("cannot read");
   }
   uint64_t Size() {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle_, &size)) Fail("cannot size");
+    if (!GetFileSizeEx(handle_.get(), &size)) Fail("cannot size");
     return static_cast<uint64_t>(size.QuadPart);
   }
 
  private:
-  HANDLE handle_;
+  ScopedHandle handle_;
 };
 
 std::wstring Wide(const std::string& utf8) {
