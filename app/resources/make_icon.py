@@ -131,7 +131,9 @@ def png_image(alpha, size):
             + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 def main(path):
-    grey256 = [(i, i, i) for i in range(256)]
+    # The 256-colour images use two colours, and their table lists just those
+    # two (the bitmap header says how many): 2 KB less than a full table.
+    ink_only = [(0, 0, 0), INK]
     alpha = {s: render(s) for s in (128, 64, 48, 32)}
     # (size, colours in the directory, bits, data). The 32-bit images go in as
     # PNG, which Windows reads at every size since Vista: a sixth of the bytes
@@ -139,8 +141,8 @@ def main(path):
     images = [
         (48, 16, 4, palette_image(alpha[48], 48, VGA16, 4)),
         (32, 16, 4, palette_image(alpha[32], 32, VGA16, 4)),
-        (48, 0, 8, palette_image(alpha[48], 48, grey256, 8)),
-        (32, 0, 8, palette_image(alpha[32], 32, grey256, 8)),
+        (48, 0, 8, palette_image(alpha[48], 48, ink_only, 8)),
+        (32, 0, 8, palette_image(alpha[32], 32, ink_only, 8)),
         (128, 0, 32, png_image(alpha[128], 128)),
         (64, 0, 32, png_image(alpha[64], 64)),
         (48, 0, 32, png_image(alpha[48], 48)),
