@@ -44,9 +44,10 @@ stop_guest() {
   pid=$(cat "$background.pid")
   rm -f "$background.pid"
   kill -0 "$pid" 2>/dev/null || return 0
-  kill -TERM -- "-$pid" 2>/dev/null
-  for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || return 0; sleep 1; done
-  kill -KILL -- "-$pid" 2>/dev/null
+  # By session: timeout and debootstrap put their children in process groups of their own.
+  pkill -TERM -s "$pid"
+  for _ in $(seq 60); do pgrep -s "$pid" >/dev/null || return 0; sleep 1; done
+  pkill -KILL -s "$pid"
   return 0
 }
 
