@@ -17,8 +17,12 @@ unmount_all() {
   return 0
 }
 trap unmount_all EXIT
+# Told to stop (run_wow64.sh stop-guest), it still unmounts on its way out.
+trap 'exit 143' TERM INT
 
-rm -rf "$root"
+# A root left mounted by an earlier, killed build must not take the host's /dev with it.
+unmount_all
+rm -rf --one-file-system "$root"
 # minbase: no init system; the guest's PID 1 is our own script.
 timeout 1200 debootstrap --variant=minbase --arch=amd64 bookworm "$root" "$mirror"
 
@@ -85,4 +89,4 @@ unmount_all
 # Room for two Wine prefixes (1.3 GB each) beside the system; the image is sparse.
 rm -f "$out/root.img"
 mke2fs -q -t ext4 -d "$root" -L kavro-root "$out/root.img" 10G
-rm -rf "$root"
+rm -rf --one-file-system "$root"

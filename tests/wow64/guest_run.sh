@@ -1,15 +1,16 @@
 #!/bin/bash
 # Runs inside the emulated machine, from the host's shared folder (/share):
-# the i686 unit test programs, the WOW64 scenario and the end-to-end test of the
-# i686 release exe, all as 32-bit processes under 64-bit Wine.
-# Writes /share/out/guest.log, one log per test and /share/out/status (0 = all passed).
+# the WOW64 scenario, the i686 unit test programs and the end-to-end test of
+# the i686 release exe, all as 32-bit processes under 64-bit Wine.
+# Writes /share/out/guest.log, one log per test, /share/out/results,
+# /share/out/stages (seconds per stage) and /share/out/status (0 = all passed).
 set -u
 share=/share
 out=$share/out
 mkdir -p "$out"
 exec >"$out/guest.log" 2>&1
 
-export PATH=$share/shim:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root USER=root LOGNAME=root
+export PATH=$share/shim:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
 export KAVRO_WAIT_SCALE=${KAVRO_WAIT_SCALE:-6}
 mountpoint -q /dev/shm || { mkdir -p /dev/shm && mount -t tmpfs shm /dev/shm; }
 mountpoint -q /run || mount -t tmpfs run /run
@@ -21,29 +22,48 @@ result() {  # result <name> <exit status>
   echo "$1 $verdict" >>"$out/results"
   stamp "$1: $verdict"
 }
+stage_name=
+stage() {  # stage <name>: ends the running stage, noting its seconds, and starts the next
+  local now
+  now=$(date +%s)
+  [ -z "$stage_name" ] || echo "$stage_name $((now - stage_start))" >>"$out/stages"
+  stage_name=$1
+  stage_start=$now
+  stamp "stage $1"
+}
 : >"$out/results"
-stamp "stage boot: guest up, $(nproc) cpus, $(uname -r)"
+: >"$out/stages"
+echo "up $(date +%s)" >>"$out/stages"
+stamp "guest up: $(nproc) cpus, $(uname -r)"
 
 # Debian's own `wine` command: the 32-bit loader, which hands 64-bit programs to wine64.
 # Started through wine64, a 32-bit program fails to load its kernel32.dll.
 export KAVRO_WINE=/usr/lib/wine/wine
+# The same user (a Chinese name) and end-to-end locale as on the host.
 source "$share/e2e/wine_env.sh"
-# The programs run from the guest's own disk, as installed programs do: started
-# from the 9p share, four of the i686 test programs crashed at their first instruction.
+# The programs run from the guest's own disk: Wine maps executables into memory,
+# and pages of a large exe mapped over the 9p share read back as zeros.
 rm -rf /root/bin && cp -r "$share/bin" /root/bin
+# Files of the host's build tree that test programs name by their absolute path.
+[ -d "$share/abs" ] && cp -a "$share/abs/." /
 release=/root/bin/KavroSetup.exe
 driver=/root/bin/kavro_driver.exe
+payloads=/root/bin/payloads
 
-# One prefix on the guest's disk for the unit tests and the WOW64 scenario;
-# the end-to-end script makes its own, as it does on the host.
-export WINEPREFIX=/root/prefix
+# Making a prefix costs minutes here: it is made once, and every later prefix
+# (the end-to-end test makes its own, as on the host) starts as a copy of it.
+stage prefix
+export KAVRO_PREFIX_TEMPLATE=/root/prefix-template
+export WINEPREFIX=$KAVRO_PREFIX_TEMPLATE
 rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
-stamp "stage prefix: wineboot --init"
 timeout 150 "$WINE" wineboot --init >"$out/wineboot.log" 2>&1
 # The waiting process may give up before wineboot ends; the files tell whether it made the prefix.
 [ -f "$WINEPREFIX/system.reg" ] && [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]
 result prefix $?
-stamp "stage prefix: done"
+[ "$failed" -eq 0 ] || { echo "$failed" >"$out/status"; exit 0; }
+# One prefix, a copy of the fresh one, for the WOW64 scenario and the unit tests.
+export WINEPREFIX=/root/prefix
+mkdir -p "$WINEPREFIX" && timeout 60 "$WINE" wineboot --init
 
 # A record is UTF-16 with a byte-order mark, or text in the ANSI code page 936.
 show_text() {
@@ -54,7 +74,7 @@ show_text() {
   fi | tr -d '\r'
 }
 
-stamp "stage tests: WOW64 scenario"
+stage "WOW64 scenario"
 start_xvfb
 register_sample_hosts
 (
@@ -82,20 +102,22 @@ end_wine
 unset XVFB_PID
 rm -f "$WINEPREFIX/.kavro-persistent"
 
-stamp "stage tests: unit test programs"
+stage "unit tests"
 for exe in /root/bin/tests/*/test_*.exe; do
   name=unit_$(basename "$exe" .exe)
-  # In the locale ctest gives them on the host (no LC_ALL: code page 1252), not the end-to-end one.
-  (cd "$(dirname "$exe")" && env -u LC_ALL timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
+  # In the locale the host's ctest gives them (cmake/wine-run.sh): code page 1252.
+  (cd "$(dirname "$exe")" && LC_ALL=en_US.UTF-8 timeout 150 "$WINE" "$exe" >"$out/$name.log" 2>&1)
   result "$name" $?
-  grep -E '^\[  (PASSED|FAILED) ' "$out/$name.log" | sed "s/^/  $name: /"
+  grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$out/$name.log" | sed "s/^/  $name: /"
 done
+timeout 20 "$WINESERVER" -k
 
-stamp "stage tests: end-to-end test of the release exe"
+stage "end-to-end test"
 unset WINEPREFIX
-bash "$share/e2e/run_e2e.sh" "$release" "$driver" >"$out/e2e.log" 2>&1
+bash "$share/e2e/run_e2e.sh" "$release" "$driver" \
+  "$payloads/names_cp437.zip" "$payloads/names_utf8.zip" "$payloads/confined.zip" >"$out/e2e.log" 2>&1
 result e2e $?
 cat "$out/e2e.log"
 
-stamp "stage done"
+stage done
 echo "$failed" >"$out/status"
